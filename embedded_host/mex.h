@@ -1,0 +1,82 @@
+/* The MEX interface as the embedded test host offers it: the handful of
+   array and error operations the module gateways use, under their usual
+   names, so that a gateway compiles unchanged against this host or a real
+   one.
+
+   By default array sizes are size_t (the large-array API). Define
+   MX_COMPAT_32 for the 32-bit array API: mwSize becomes int and the two
+   creators are called by their _700 names, as in a host built for it. The
+   host library implements both forms.
+
+   The host behind it is described in host.h. */
+#ifndef EMBEDDED_HOST_MEX_H
+#define EMBEDDED_HOST_MEX_H
+
+#include <stddef.h>
+
+#if defined(__cplusplus)
+extern "C" {
+#else
+#include <stdbool.h>
+#endif
+
+/* Opaque handle of a host array. */
+typedef struct EmbeddedArray mxArray;
+
+#if defined(MX_COMPAT_32)
+typedef int mwSize;
+#define mxCreateDoubleMatrix mxCreateDoubleMatrix_700
+#define mxCreateNumericArray mxCreateNumericArray_700
+#else
+typedef size_t mwSize;
+#endif
+
+/* Class numbers as hosts number them; the host supports the ones listed. */
+typedef enum {
+    mxLOGICAL_CLASS = 3,
+    mxCHAR_CLASS = 4,
+    mxDOUBLE_CLASS = 6,
+    mxSINGLE_CLASS = 7,
+    mxUINT8_CLASS = 9,
+    mxINT32_CLASS = 12,
+    mxINT64_CLASS = 14
+} mxClassID;
+
+typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
+
+/* The entry point every module defines. */
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+/* Rows; and columns, the product of every dimension after the first. */
+size_t mxGetM(const mxArray* array);
+size_t mxGetN(const mxArray* array);
+size_t mxGetNumberOfElements(const mxArray* array);
+
+bool mxIsDouble(const mxArray* array);
+bool mxIsInt32(const mxArray* array);
+bool mxIsComplex(const mxArray* array);
+bool mxIsSparse(const mxArray* array);
+
+/* Start of the (real) data. mxGetPr is meant for double arrays only: on any
+   other class the host still answers but records a fault. */
+double* mxGetPr(const mxArray* array);
+void* mxGetData(const mxArray* array);
+
+/* New zero-filled arrays, owned by the host; only during a call. */
+mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity);
+mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
+                              mxComplexity complexity);
+
+/* Memory that the host reclaims when a call ends in an error. */
+void* mxMalloc(size_t size);
+void mxFree(void* block);
+
+/* End the call with an error; neither returns. */
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
+void mexErrMsgTxt(const char* message);
+
+#if defined(__cplusplus)
+}
+#endif
+
+#endif /* EMBEDDED_HOST_MEX_H */
