@@ -135,6 +135,10 @@ legend({'samples', 'fitted levels', 'true breakpoints'}, 'location', 'east');
 title(sprintf('Close look: a level %d samples long', truth(3) - truth(2)));
 xlabel('sample position (0-based)');
 
-print(figureHandle, '-dpngcairo', '-r100', imageFile);
+if exist('OCTAVE_VERSION', 'builtin')
+  print(figureHandle, '-dpngcairo', '-r100', imageFile);
+else
+  print(figureHandle, '-dpng', '-r100', imageFile);
+end
 close(figureHandle);
 fprintf('figure: %s\n', imageFile);
