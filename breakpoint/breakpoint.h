@@ -23,7 +23,7 @@ constexpr std::int32_t LIST_END = -1;
 constexpr int STATUS_WINDOW_TOO_LONG = -1;
 
 // Status of mergeLists when the merged list and its terminator do not fit in
-// the slots it was given. Nothing is written at or beyond the last slot; the
+// the slots it was given. No slot at or beyond that count is written; the
 // slots before it hold an unterminated part of the result.
 constexpr int STATUS_NO_ROOM = 1;
 
