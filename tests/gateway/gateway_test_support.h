@@ -83,6 +83,15 @@ inline testing::AssertionResult int32Result(const embedded::Array& result,
     return testing::AssertionSuccess();
 }
 
+// The arrays, in order, as the inputs of a call.
+template <class... Arrays>
+std::vector<embedded::Array> inputs(Arrays&&... arrays)
+{
+    std::vector<embedded::Array> all;
+    (all.push_back(std::move(arrays)), ...);
+    return all;
+}
+
 // Builds the inputs of one call afresh (arrays cannot be copied).
 using Inputs = std::function<std::vector<embedded::Array>()>;
 

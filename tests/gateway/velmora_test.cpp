@@ -11,6 +11,7 @@ using embedded::ElementClass;
 using embedded::Outcome;
 using gateway_test::cleanSuccess;
 using gateway_test::filledArray;
+using gateway_test::inputs;
 using gateway_test::sameDoubles;
 
 namespace {
@@ -215,34 +216,6 @@ TEST(VelmoraGateway, UsesOnlyTheFirstWindowElementAndTheFirstWeights)
     const Results expected = fromLibrary(SIGNAL, 2, WEIGHTS.data());
     EXPECT_TRUE(sameDoubles(r.statistic, expected.statistic));
     EXPECT_EQ(r.extrema, expected.extrema);
-}
-
-std::vector<Array> inputs(Array a)
-{
-    std::vector<Array> v;
-    v.push_back(std::move(a));
-    return v;
-}
-
-std::vector<Array> inputs(Array a, Array b)
-{
-    std::vector<Array> v = inputs(std::move(a));
-    v.push_back(std::move(b));
-    return v;
-}
-
-std::vector<Array> inputs(Array a, Array b, Array c)
-{
-    std::vector<Array> v = inputs(std::move(a), std::move(b));
-    v.push_back(std::move(c));
-    return v;
-}
-
-std::vector<Array> inputs(Array a, Array b, Array c, Array d)
-{
-    std::vector<Array> v = inputs(std::move(a), std::move(b), std::move(c));
-    v.push_back(std::move(d));
-    return v;
 }
 
 Array signal12() { return embedded::doubleColumn(SIGNAL); }
