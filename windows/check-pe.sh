@@ -15,6 +15,7 @@ allowed_libmx=(
   mxGetM mxGetN mxGetPr mxGetData
   mxCreateDoubleMatrix_700 mxCreateNumericArray_700
   mxIsDouble mxIsComplex mxIsSparse mxIsInt32 mxGetNumberOfElements
+  mxMalloc mxFree
 )
 allowed_libmex=(mexErrMsgTxt mexErrMsgIdAndTxt)
 system_dlls=(kernel32.dll msvcrt.dll)

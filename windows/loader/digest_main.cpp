@@ -1,0 +1,14 @@
+// Prints the digests of the fixed analyses as the library computes them on
+// the build machine, in the form the test host prints them.
+#include "pipeline.h"
+
+#include <cstdio>
+
+int main()
+{
+    for (const bool weighted : {false, true}) {
+        const Analysis analysis = analyseWithLibrary(analysisInput(weighted));
+        std::printf("digest %s %s\n", weighted ? "weighted" : "unweighted", digest(analysis).c_str());
+    }
+    return 0;
+}
