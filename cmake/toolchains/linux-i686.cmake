@@ -11,3 +11,8 @@ set(CMAKE_CXX_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
+
+# Octave here is a 64-bit program: its plug-ins can be neither linked nor
+# loaded by a 32-bit build, so the Octave parts are left out.
+set(MKOCTFILE OFF CACHE FILEPATH "Octave is 64-bit; no 32-bit plug-ins")
+set(OCTAVE_CLI OFF CACHE FILEPATH "Octave is 64-bit; no 32-bit plug-ins")
