@@ -46,6 +46,7 @@ const double* readWeights(const Argument& weights, std::int32_t count)
 
 void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 {
+    // The signal and the window, and optionally the weights.
     if (nrhs != IN_WEIGHTS && nrhs != IN_END)
         raiseError(MODULE, "nargin", "2 or 3 inputs required.");
     if (nlhs > OUT_END)
