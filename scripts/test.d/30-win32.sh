@@ -44,7 +44,8 @@ g++ -std=c++20 -O2 -ffp-contract=off -Ibreakpoint -o "$native/digest" \
 # wine32 installs its 32-bit loader here; a `wine` on the path may be the
 # 64-bit one, which runs no 32-bit program and still exits 0.
 wine=/usr/lib/wine/wine
-[ -x "$wine" ] || wine=$(command -v wine)
+[ -x "$wine" ] || wine=$(command -v wine || true)
+[ -n "$wine" ] || { echo "no wine to run the test host" >&2; exit 1; }
 export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all
 log=$build/wine_host.log
 # Into a file, not a pipe: the wine server lingers after the program ends

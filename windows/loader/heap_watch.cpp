@@ -1,5 +1,6 @@
 #include "heap_watch.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
