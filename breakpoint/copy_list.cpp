@@ -2,9 +2,29 @@
 
 int copyList(const std::int32_t* source, std::int32_t* destination)
 {
+    // Four entries per round: fewer loop tests, and still no element read
+    // past the terminator.
     std::int64_t i = 0;
-    for (; source[i] != LIST_END; ++i)
+    for (;; i += 4) {
+        if (source[i] == LIST_END)
+            break;
         destination[i] = source[i];
+        if (source[i + 1] == LIST_END) {
+            i += 1;
+            break;
+        }
+        destination[i + 1] = source[i + 1];
+        if (source[i + 2] == LIST_END) {
+            i += 2;
+            break;
+        }
+        destination[i + 2] = source[i + 2];
+        if (source[i + 3] == LIST_END) {
+            i += 3;
+            break;
+        }
+        destination[i + 3] = source[i + 3];
+    }
     destination[i] = LIST_END;
     return 0;
 }
