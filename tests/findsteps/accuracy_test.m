@@ -1,0 +1,46 @@
+% Seeded synthetic traces with known steps: the steps that are at least four
+% noise standard deviations high, between segments at least three of the
+% smallest default window (8) long, are found with precision and recall of
+% at least 0.95 within +-2 samples, well under a tenth of a sample off on
+% average once refined; pure noise gives no step.
+
+%!test
+%! % count, noise, step size [low high], dwell [low high], seeds
+%! scenarios = {
+%!   5000,  1,    [4 6],    [24 60],    1:3   % many short segments
+%!   5000,  0.2,  [0.8 1.6], [24 200],  4:6   % small amplitudes
+%!   5000,  3,    [12 60],  [30 100],   7:9   % loud noise, mixed sizes
+%!   20000, 1,    [4 4],    [200 1000], 10:11 % weak steps, long dwell
+%!   20000, 1,    [4 4],    [24 30],    12:13 % weak steps, shortest dwell
+%!   300,   2,    [8 16],   [24 100],   14:18 % short traces
+%! };
+%! errorSum = 0; matchedSum = 0;
+%! for row = 1:size(scenarios, 1)
+%!   [count, noise, stepSize, dwell, seeds] = scenarios{row, :};
+%!   matched = 0; found = 0; real = 0;
+%!   for seed = seeds
+%!     [x, steps] = steptrace(seed, count, noise, stepSize, dwell);
+%!     b = findsteps(x);
+%!     [~, recall, meanError] = matchsteps(b, steps, 2);
+%!     hits = round(recall * numel(steps));
+%!     matched = matched + hits;
+%!     found = found + numel(b);
+%!     real = real + numel(steps);
+%!     errorSum = errorSum + hits * meanError;
+%!   end
+%!   assert(matched / found >= 0.95, 'scenario %d: precision %.3f', row, matched / found);
+%!   assert(matched / real >= 0.95, 'scenario %d: recall %.3f', row, matched / real);
+%!   matchedSum = matchedSum + matched;
+%! end
+%! % unrefined, the same steps are about 0.1 sample off on average
+%! assert(errorSum / matchedSum < 0.07, 'mean position error %.3f', errorSum / matchedSum);
+
+%!test
+%! % pure white noise, several lengths and levels: no step at all
+%! for seed = 1:6
+%!   count = [1e5 1e5 1e5 1e4 1e3 200](seed);
+%!   randn('state', 100 + seed);
+%!   x = 5 + seed * randn(count, 1);
+%!   b = findsteps(x);
+%!   assert(isempty(b), 'noise trace %d (%d samples): %d steps', seed, count, numel(b));
+%! end
