@@ -2,7 +2,7 @@ function make(outdir, varargin)
 %MAKE  Build the velmora, tessard and quorrin modules for MATLAB or Octave.
 %   MAKE compiles the three modules with the compiler that MEX is set up
 %   to use, writes them into the folder 'mex' beside this file and copies
-%   their help files there. Afterwards run addpath on that folder.
+%   their help files and FINDSTEPS there. Afterwards run addpath on that folder.
 %
 %   MAKE(OUTDIR) writes them into OUTDIR, which is created when missing.
 %
@@ -57,6 +57,13 @@ end
 
 for k = 1:numel(modules)
   copyfile(fullfile(root, 'modules', modules{k}, [modules{k} '.m']), outdir);
+end
+% The toolbox functions written in the host language go beside the modules.
+scripts = dir(fullfile(here, '*.m'));
+for k = 1:numel(scripts)
+  if ~strcmp(scripts(k).name, 'make.m')
+    copyfile(fullfile(here, scripts(k).name), outdir);
+  end
 end
 fprintf('Built %s into %s\n', strjoin(modules, ', '), outdir);
 end

@@ -1,6 +1,6 @@
 % Builds the modules with matlab/make.m into a temporary folder and checks
-% the result: each module and its help file is there, the pipeline tests
-% pass with them, and, given the folder of another build of the modules,
+% the result: each module with its help file, and findsteps, is there; the
+% pipeline tests pass with them; and, given the folder of another build of the modules,
 % both builds give the same bits:
 %   octave-cli -q -H tests/octave/make_check.m [REFERENCE_MODULE_FOLDER]
 commandLine = argv();
@@ -22,6 +22,7 @@ for k = 1:numel(modules)
   text = help(modules{k});
   assert(~isempty(strfind(text, [modules{k} ':nargin'])), 'help %s lacks its errors', modules{k});
 end
+assert(which('findsteps'), fullfile(built, 'findsteps.m'));
 [passed, total] = test(fullfile(here, 'pipeline_test.m'), 'quiet', stdout);
 assert(total > 0 && passed == total, 'pipeline tests with the modules of make.m failed');
 expect_error('tessard', {1, int32(-1), int32(-1), 2}, 1, 'nargin', '5 inputs required.');
