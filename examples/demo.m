@@ -4,7 +4,8 @@
 %   addpath('build/release/mex'); run('examples/demo.m')
 % or from a shell: scripts/demo
 %
-% It prints the true and the found breakpoints and writes the figure
+% It prints the true and the found breakpoints, those of findsteps (the
+% whole analysis in one call), and writes the figure
 % docs/images/demo.png (signal, fitted levels and the step statistics).
 
 % The staircase: each breakpoint is the 0-based position of the first sample
@@ -58,6 +59,13 @@ fprintf('true breakpoints:  %s\n', sprintf(' %5d', truth));
 fprintf('found breakpoints: %s\n', sprintf(' %5d', found));
 fprintf('found within +-2 samples: %d of %d (%d found in all)\n', ...
         sum(matched), numel(truth), numel(found));
+
+% The same analysis in one call: findsteps estimates the noise itself and
+% derives the threshold from it; its breakpoints are 1-based.
+[steps, ~, info] = findsteps(signal);
+fprintf('findsteps (noise estimate %.3f): %s\n', info.noise, sprintf(' %5d', steps - 1));
+fprintf('findsteps within +-2 samples: %d of %d (%d found in all)\n', ...
+        sum(arrayfun(@(b) any(abs(steps' - 1 - b) <= 2), truth)), numel(truth), numel(steps));
 
 % The fitted levels: the mean of the signal between found breakpoints.
 fitted = zeros(count, 1);
