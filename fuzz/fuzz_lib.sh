@@ -24,8 +24,18 @@ build_fuzzers() {
   cmake --build "$FUZZ_BUILD" -j "$(jobs)" >/dev/null
 }
 
-# check_seeds: the committed corpus is what write_seeds writes, and each
-# module's seeds run cleanly and reach every outcome of that module.
+# The committed inputs of a module: its seeds and the inputs of past
+# findings (fuzz/regressions/MODULE, kept as found).
+fuzz_inputs() {
+  local folder
+  for folder in fuzz/corpus/"$1" fuzz/regressions/"$1"; do
+    [ -d "$folder" ] && echo "$folder"
+  done
+}
+
+# check_seeds: the committed corpus is what write_seeds writes, each
+# module's committed inputs run cleanly, and its seeds reach every outcome
+# of that module.
 check_seeds() {
   local fresh=$FUZZ_BUILD/seeds module outcome reached status=0
   rm -rf "$fresh"
@@ -35,9 +45,10 @@ check_seeds() {
     status=1
   fi
   for module in "${FUZZ_MODULES[@]}"; do
-    if ! reached=$(FUZZ_REPORT=1 "$FUZZ_BUILD/${module}_fuzz" fuzz/corpus/"$module"/* 2>&1); then
+    # shellcheck disable=SC2046
+    if ! reached=$(FUZZ_REPORT=1 "$FUZZ_BUILD/${module}_fuzz" $(find $(fuzz_inputs "$module") -type f) 2>&1); then
       echo "$reached" | tail -30 >&2
-      echo "$module: a seed fails" >&2
+      echo "$module: a committed input fails" >&2
       status=1
       continue
     fi
@@ -51,7 +62,8 @@ check_seeds() {
   return $status
 }
 
-# Executions of a finished run, from its log (the last status line).
+# Executions of a finished run, from the last status line of its log (in
+# fork mode "#N: cov: ...", else "#N DONE ...").
 fuzz_executions() {
-  grep -oE '^#[0-9]+' "$1" | tail -1 | tr -d '#'
+  grep -E '^#[0-9]+(: cov:|\s+DONE)' "$1" | tail -1 | grep -oE '^#[0-9]+' | tr -d '#'
 }

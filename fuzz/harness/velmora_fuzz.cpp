@@ -5,6 +5,7 @@
 #include "breakpoint.h"
 #include "call_checks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -81,15 +82,21 @@ void checkResults(const Call& call, const embedded::Outcome& outcome)
         return;
 
     // What the results promise whatever the data: the statistic starts at
-    // 0, and the extrema are ascending inner positions where it is non-zero.
+    // 0; the extrema are distinct inner positions where it is non-zero, and
+    // ascending unless a NaN in the statistic held back a plateau's report.
     if (statistic[0] != 0.0)
         fuzz::finding(call, outcome, "the statistic does not start at 0");
+    const bool anyNaN = std::any_of(statistic.begin(), statistic.end(),
+                                    [](double v) { return std::isnan(v); });
+    std::vector<bool> reported(signal.size(), false);
     const std::size_t entries = fuzz::requireListResult(call, outcome, extrema, "the extrema");
     for (std::size_t i = 0; i < entries; ++i) {
         const std::int32_t p = extrema[i];
-        const bool inner = p >= 1 && p <= count - 2;
-        if (!inner || (i > 0 && p <= extrema[i - 1]) || !(statistic[p] > 0.0 || statistic[p] < 0.0))
+        if (p < 1 || p > count - 2 || reported[p] || !(statistic[p] > 0.0 || statistic[p] < 0.0))
             fuzz::finding(call, outcome, "extremum " + std::to_string(p) + " is no extremum");
+        if (!anyNaN && i > 0 && p <= extrema[i - 1])
+            fuzz::finding(call, outcome, "the extrema are not ascending");
+        reported[p] = true;
     }
 }
 

@@ -18,7 +18,7 @@ for module in "${FUZZ_MODULES[@]}"; do
   rm -rf "$work"
   mkdir -p "$work"
   "$FUZZ_BUILD/${module}_fuzz" "${FUZZ_FLAGS[@]}" -max_total_time="$seconds" \
-    -artifact_prefix="$FUZZ_BUILD/findings/$module-" "$work" fuzz/corpus/"$module" \
+    -artifact_prefix="$FUZZ_BUILD/findings/$module-" "$work" $(fuzz_inputs "$module") \
     >"$FUZZ_BUILD/smoke/$module.log" 2>&1 &
   pids+=($!)
 done
