@@ -144,6 +144,31 @@ Candidates candidateCosts(const double* x, std::int64_t start, std::int64_t b, s
     return {leftMinus + rightMinus, leftZero + low(rightZeroPlus), leftPlus + high(rightZeroPlus)};
 }
 
+// The shift of the cheapest candidate: -1, 0 and +1 are taken in this order,
+// each replacing the best so far only when strictly cheaper, starting from
+// the ceiling; so ties keep the earlier one, and a NaN cost, or one at or
+// above the ceiling, is never chosen. The choice is formed from the
+// comparisons without branches: on noise it is a coin toss that would
+// defeat branch prediction.
+int bestShift(const Candidates& costs, bool minusAllowed, bool plusAllowed)
+{
+    // Every comparison is made, then combined with bitwise logic.
+    const int minusBelowCeiling = costs.minus < REFINE_COST_CEILING;
+    const int zeroBelowMinus = costs.zero < costs.minus;
+    const int zeroBelowCeiling = costs.zero < REFINE_COST_CEILING;
+    const int plusBelowZero = costs.plus < costs.zero;
+    const int plusBelowMinus = costs.plus < costs.minus;
+    const int plusBelowCeiling = costs.plus < REFINE_COST_CEILING;
+
+    const int minus = static_cast<int>(minusAllowed) & minusBelowCeiling;
+    // Zero, then plus, against the best so far: the minus cost if taken,
+    // else the ceiling; plus after zero against the zero cost if taken.
+    const int zero = (minus & zeroBelowMinus) | (~minus & 1 & zeroBelowCeiling);
+    const int plusBeatsEarlier = (minus & plusBelowMinus) | (~minus & 1 & plusBelowCeiling);
+    const int plus = static_cast<int>(plusAllowed) & ((zero & plusBelowZero) | (~zero & 1 & plusBeatsEarlier));
+    return plus - (~plus & ~zero & minus & 1);
+}
+
 }  // namespace
 
 int refineBreakpoints(const double* signal, std::int32_t count,
@@ -174,20 +199,7 @@ int refineBreakpoints(const double* signal, std::int32_t count,
         const RightSums right = rightSums(signal, b, end);
         const Candidates costs = candidateCosts(signal, start, b, end, leftSum, right.full);
 
-        // Strictly cheaper wins, so ties keep the earlier of -1, 0, +1; a
-        // NaN cost is never chosen, nor one at or above the ceiling.
-        double best = REFINE_COST_CEILING;
-        int shift = 0;
-        if (b - start != 1 && costs.minus < best) {
-            best = costs.minus;
-            shift = -1;
-        }
-        if (costs.zero < best) {
-            best = costs.zero;
-            shift = 0;
-        }
-        if (end - b != 1 && costs.plus < best)
-            shift = 1;
+        const int shift = bestShift(costs, b - start != 1, end - b != 1);
         refined[j] = static_cast<std::int32_t>(b + shift);
 
         if (refined[j + 1] != LIST_END) {
