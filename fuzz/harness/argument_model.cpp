@@ -40,13 +40,12 @@ ExpectedError tooManyOutputs(const char* module)
 
 std::uint64_t trueElements(const Array& array)
 {
-    unsigned __int128 product = 1;
+    std::uint64_t product = 1;
     for (const std::size_t d : array.dims()) {
-        product *= d;
-        if (product > std::numeric_limits<std::uint64_t>::max())
+        if (__builtin_mul_overflow(product, std::uint64_t{d}, &product))
             return std::numeric_limits<std::uint64_t>::max();
     }
-    return static_cast<std::uint64_t>(product);
+    return product;
 }
 
 std::optional<ExpectedError> doubleError(const Named& argument)

@@ -59,17 +59,20 @@ const std::int32_t INT32_PALETTE[INT32_SPECIALS] = {
 };
 
 // More elements than an int32 count can hold, in shapes that stress the
-// size arithmetic: just past the limit, in two and three dimensions, and
-// products that wrap around 64 bits.
+// size arithmetic: just past the limit, in two and three dimensions, the
+// largest dimension, and products that wrap around the width of size_t (to
+// 0), whether that is 64 or 32 bits.
+constexpr int SIZE_BITS = std::numeric_limits<std::size_t>::digits;
+constexpr std::size_t ROOT_OF_WRAP = std::size_t{1} << (SIZE_BITS / 2);
 const std::vector<std::size_t> HUGE_DIMS[8] = {
     {2147483648u, 1},
     {1, 2147483648u},
     {65536, 32768},
     {46341, 46341},
-    {std::size_t{1} << 32, std::size_t{1} << 32},
-    {std::size_t{1} << 33, 1},
+    {ROOT_OF_WRAP, ROOT_OF_WRAP},
+    {std::numeric_limits<std::size_t>::max(), 1},
     {1024, 2048, 1024},
-    {std::size_t{1} << 62, 4},
+    {std::size_t{1} << (SIZE_BITS - 2), 4},
 };
 
 struct KindInfo {
