@@ -205,7 +205,7 @@ end
 function [f, nout, args, id] = tessard_bad_entry(n)
   f = @tessard; nout = randi([0 1]); id = 'tessard:badEntry';
   args = tessard_args(n);
-  bad = pick([n, n + randi(100), -2, -randi(1000), intmax('int32'), intmin('int32')]);
+  bad = pick([n, n + randi(100), -2, -randi([2 1000]), intmax('int32'), intmin('int32')]);
   args{2} = insert_entry(args{2}, bad);
 end
 
