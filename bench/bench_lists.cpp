@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::int64_t INT_BYTES = sizeof(std::int32_t);
 
-// Bytes a routine reads and writes, and the samples its figure is per.
+// Bytes a routine reads and writes.
 struct Traffic {
     std::int64_t read;
     std::int64_t written;
@@ -132,8 +132,8 @@ void merge(benchmark::State& state, std::int32_t count, bool dense)
     countSamples(state, count, t.read + t.written);
 }
 
-template <class Traffic_of>
-void registerFloor(const std::string& name, Traffic_of trafficOf)
+template <class TrafficOf>
+void registerFloor(const std::string& name, TrafficOf trafficOf)
 {
     registerSizes("floor:" + name, [trafficOf](benchmark::State& s, std::int32_t n) {
         streamingFloor(s, n, trafficOf(fixture(n)));

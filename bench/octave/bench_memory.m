@@ -1,13 +1,14 @@
 function bench_memory(count, csvFile)
-% BENCH_MEMORY  Peak memory of each module call of a COUNT-sample analysis:
-% the growth of this process's peak resident set over its size just before
-% the call, against the bytes of the call's results and, for tessard, of its
-% private copy of the extrema. Linux only (/proc/self). Writes CSVFILE.
+% BENCH_MEMORY  Memory of each module call of a COUNT-sample analysis: the
+% growth of this process's peak resident set over its size just before the
+% call, and of its resident set once the call has returned, against the
+% bytes of the call's results and, for tessard, of its private copy of the
+% extrema. Linux only (/proc/self). Writes CSVFILE.
 s = bench_settings();
 signal = bench_signal(count, s.seed);
 out = fopen(csvFile, 'w');
-fprintf(out, 'call,samples,expected_bytes,peak_growth_bytes\n');
-printf('%-8s %16s %16s\n', 'call', 'results (MB)', 'peak growth (MB)');
+fprintf(out, 'call,samples,expected_bytes,peak_growth_bytes,held_bytes\n');
+printf('%-13s %14s %18s %12s\n', 'call', 'results (MB)', 'peak growth (MB)', 'held (MB)');
 
 [growth, statistic, extrema] = peak_growth(@() velmora(signal, s.window), 2);
 report(out, 'velmora', count, 8 * count + 4 * count, growth);
@@ -27,15 +28,16 @@ printf('(the signal itself: %.1f MB; %d breakpoints found)\n', 8 * count / 1e6, 
 end
 
 function varargout = peak_growth(call, outputs)
-% The peak resident set during CALL above the resident set before it, and
-% the call's results.
+% The peak resident set during CALL and the resident set after it, above
+% the resident set before it; and the call's results.
 before = status_bytes('VmRSS');
 fid = fopen('/proc/self/clear_refs', 'w');
 fputs(fid, '5');  % resets the peak to the current resident set
 fclose(fid);
 results = cell(1, outputs);
 [results{:}] = call();
-varargout = [{status_bytes('VmHWM') - before}, results];
+growth = [status_bytes('VmHWM'), status_bytes('VmRSS')] - before;
+varargout = [{growth}, results];
 end
 
 function bytes = status_bytes(field)
@@ -45,6 +47,6 @@ bytes = 1024 * str2double(kb{1});
 end
 
 function report(out, name, count, expected, growth)
-printf('%-8s %16.1f %16.1f\n', name, expected / 1e6, growth / 1e6);
-fprintf(out, '%s,%d,%d,%d\n', name, count, expected, growth);
+printf('%-13s %14.1f %18.1f %12.1f\n', name, expected / 1e6, growth(1) / 1e6, growth(2) / 1e6);
+fprintf(out, '%s,%d,%d,%d,%d\n', name, count, expected, growth(1), growth(2));
 end

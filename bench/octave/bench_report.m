@@ -150,7 +150,8 @@ for row = memory
   ok = r{4} <= 1.02 * r{3};  % page and allocator slack
   memoryMissed = memoryMissed || ~ok;
   items(end + 1, :) = {sprintf('`%s` peak ≤ its results and copy (10^7)', r{1}), ...
-                      sprintf('%.0f of %.0f MB', r{4} / 1e6, r{3} / 1e6), verdict(ok)};
+                      sprintf('peak %.0f, held after the call %.0f, of %.0f MB', r{4} / 1e6, r{5} / 1e6, ...
+                              r{3} / 1e6), verdict(ok)};
 end
 items(end + 1, :) = {'no allocation in the library', strtrim(fileread(fullfile(resultsDir, 'allocation.txt'))), ''};
 
@@ -165,9 +166,9 @@ if listMissed
     'entry of an index list needs its own test against the terminator before the next element may ', ...
     'be read (nothing may be read past it, which also rules out wide loads) and a data-dependent ', ...
     'branch or store: about one to two cycles per entry. `findExtrema` is vectorised over blocks of ', ...
-    '64 positions wherever no two neighbours are equal; its remaining cost is the writing of about ', ...
-    'one entry per three samples. The merge of the realistic lists touches a few hundred kilobytes, ', ...
-    'so its floor stays in the first-level cache at every size.'];
+    '64 positions wherever no two neighbours are equal; what remains, one to two cycles per sample, ', ...
+    'is about half the sign tests and half the writing of one entry per three samples. The merge of the realistic lists touches a few hundred kilobytes, ', ...
+    'so its floor runs from the core''s own caches at every size.'];
 end
 if refineMissed
   noteList{end + 1} = ['With one breakpoint every 10 samples the refinement is bound by the work of ', ...
@@ -281,16 +282,18 @@ end
 function text = memory_text(memory, resultsDir)
 text = ['The library allocates nothing: ', strtrim(fileread(fullfile(resultsDir, 'allocation.txt'))), ...
         sprintf('.\n\nA 10^7-sample analysis, call by call: the growth of the process''s peak ')];
-text = [text, sprintf(['resident set during the call over its size just before it, against the bytes ', ...
-        'the call must hold (its results; for tessard also its private copy of the extrema):\n\n'])];
-text = [text, sprintf('| call | results and copy (MB) | peak growth (MB) |\n|---|--:|--:|\n')];
+text = [text, sprintf(['resident set during the call, and of its resident set once the call has ', ...
+        'returned, over its size just before the call, against the bytes the call must hold (its ', ...
+        'results; for tessard also its private copy of the extrema, freed before it returns):\n\n'])];
+text = [text, sprintf(['| call | results and copy (MB) | peak growth (MB) | held after the call (MB) |\n', ...
+                       '|---|--:|--:|--:|\n'])];
 for row = memory
   r = row{1};
   label = ['`', r{1}, '`'];
   if strcmp(r{1}, 'results-only')
     label = 'module only creating velmora''s results';
   end
-  text = [text, sprintf('| %s | %.1f | %.1f |\n', label, r{3} / 1e6, r{4} / 1e6)];
+  text = [text, sprintf('| %s | %.1f | %.1f | %.1f |\n', label, r{3} / 1e6, r{4} / 1e6, r{5} / 1e6)];
 end
 total = 0;
 for row = memory
@@ -304,7 +307,7 @@ text = [text, code_block(fileread(fullfile(resultsDir, 'rss.txt')))];
 end
 
 function text = code_block(body)
-text = sprintf('```\n%s\n```', strtrim(body));
+text = sprintf('```\n%s\n```', regexprep(body, '\s+$', ''));
 end
 
 % ---------------------------------------------------------------- plots
@@ -351,11 +354,11 @@ end
 function gnuplot_plot(file, name, yLabel, series)
 script = [tempname(), '.gp'];
 fid = fopen(script, 'w');
-fprintf(fid, 'set terminal pngcairo size 1100,620 font "FreeSans,12"\n');
+fprintf(fid, 'set terminal pngcairo size 1000,%d font "FreeSans,12"\n', 520 + 22 * ceil(numel(series) / 2));
 fprintf(fid, 'set output "%s"\n', file);
 fprintf(fid, 'set logscale xy\nset format x "10^{%%L}"\nset format y "10^{%%L}"\n');
 fprintf(fid, 'set xlabel "samples"\nset ylabel "%s"\nset title "%s"\n', yLabel, name);
-fprintf(fid, 'set key outside right top noenhanced\nset grid\n');
+fprintf(fid, 'set key below maxrows %d noenhanced height 1.5\nset grid\n', ceil(numel(series) / 2));
 fprintf(fid, 'set xrange [%g:%g]\n', min([series.x]) / 1.5, max([series.x]) * 1.5);
 for k = 1:numel(series)
   fprintf(fid, '$s%d << EOD\n', k);
