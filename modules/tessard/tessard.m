@@ -30,8 +30,9 @@
 %                  drops nothing.
 %
 %   Output
-%     MERGED       int32 array of the size of STATISTIC: the merged list,
-%                  then -1, then zeros.
+%     MERGED       int32 array with the rows of STATISTIC and as many columns
+%                  as its other dimensions hold together (the size of a
+%                  matrix STATISTIC): the merged list, then -1, then zeros.
 %
 %   Errors (identifier: when)
 %     tessard:nargin        not exactly 5 inputs ("5 inputs required.")
