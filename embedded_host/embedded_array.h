@@ -38,8 +38,6 @@ namespace embedded {
 // The array behind a handle; stops the program when it is no live array.
 const EmbeddedArray& liveArray(const mxArray* handle, const char* operation);
 
-const char* className(ElementClass elementClass);
-
 }  // namespace embedded
 
 #endif  // EMBEDDED_HOST_EMBEDDED_ARRAY_H

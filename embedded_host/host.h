@@ -58,6 +58,9 @@ enum class ElementClass { Double, Single, Int32, Int64, Uint8, Logical, Char };
 // Bytes of one element: 8, 4, 4, 8, 1, 1 and 2 (characters are 16-bit).
 std::size_t elementSize(ElementClass elementClass);
 
+// The class's name as the host shows it: "double", "int32", ...
+const char* className(ElementClass elementClass);
+
 struct ArrayDeleter {
     void operator()(EmbeddedArray* array) const noexcept;
 };

@@ -216,20 +216,6 @@ void appendValues(std::ostringstream& out, const Array& array)
     out << (shown < values.size() ? " ...]" : "]");
 }
 
-const char* classNameOf(ElementClass elementClass)
-{
-    switch (elementClass) {
-    case ElementClass::Double: return "double";
-    case ElementClass::Single: return "single";
-    case ElementClass::Int32: return "int32";
-    case ElementClass::Int64: return "int64";
-    case ElementClass::Uint8: return "uint8";
-    case ElementClass::Logical: return "logical";
-    case ElementClass::Char: return "char";
-    }
-    return "?";
-}
-
 }  // namespace
 
 double paletteDouble(std::uint8_t byte)
@@ -271,7 +257,7 @@ std::string Call::describe() const
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         const Array& a = inputs[k];
         out << "  input " << k + 1 << ": " << (a.isComplex() ? "complex " : "")
-            << (a.isSparse() ? "sparse " : "") << classNameOf(a.elementClass()) << " ";
+            << (a.isSparse() ? "sparse " : "") << embedded::className(a.elementClass()) << " ";
         for (std::size_t d = 0; d < a.dims().size(); ++d)
             out << (d ? "x" : "") << a.dims()[d];
         if (a.bytes().empty()) {

@@ -17,15 +17,6 @@ std::string shape(const std::vector<std::size_t>& dims)
     return text;
 }
 
-const char* className(embedded::ElementClass elementClass)
-{
-    switch (elementClass) {
-    case embedded::ElementClass::Double: return "double";
-    case embedded::ElementClass::Int32: return "int32";
-    default: return "another class";
-    }
-}
-
 // The output exists and has this class and shape.
 bool outputLike(CaseReport& report, const embedded::Outcome& outcome, std::size_t slot,
                 embedded::ElementClass elementClass, const std::vector<std::size_t>& dims)
@@ -39,7 +30,7 @@ bool outputLike(CaseReport& report, const embedded::Outcome& outcome, std::size_
     if (array.elementClass() != elementClass || array.dims() != dims || array.isComplex()) {
         report.expect(false, name + " is " + className(array.elementClass()) + " " +
                                  shape(array.dims()) + ", not " +
-                                 className(elementClass) + " " + shape(dims));
+                                 embedded::className(elementClass) + " " + shape(dims));
         return false;
     }
     return true;
