@@ -59,11 +59,9 @@ for k = 1:numel(modules)
   copyfile(fullfile(root, 'modules', modules{k}, [modules{k} '.m']), outdir);
 end
 % The toolbox functions written in the host language go beside the modules.
-scripts = dir(fullfile(here, '*.m'));
+scripts = dir(fullfile(root, 'toolbox', '*.m'));
 for k = 1:numel(scripts)
-  if ~strcmp(scripts(k).name, 'make.m')
-    copyfile(fullfile(here, scripts(k).name), outdir);
-  end
+  copyfile(fullfile(root, 'toolbox', scripts(k).name), outdir);
 end
 fprintf('Built %s into %s\n', strjoin(modules, ', '), outdir);
 end
