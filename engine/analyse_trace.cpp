@@ -1,0 +1,261 @@
+// The road of an analysis:
+//  1. Prepare: samples that are NaN or infinite, or weigh 0, leave the fit;
+//     the rest are scaled by powers of two and centred on their median.
+//  2. Noise: sigma and the lag-1 correlation rho from neighbouring
+//     differences (noise_estimate.h); the penalty per step is
+//     penalty * sigma^2 * (1 + rho) / (1 - rho), the long-run variance, since
+//     a spurious step between long segments of correlated noise lowers the
+//     squares by that much more.
+//  3. Lone outliers are left out of the fit (or, on request, kept, with cuts
+//     on both sides so that a large one becomes a segment of one sample).
+//  4. Candidates: the peaks of the step statistic at every window of the
+//     ladder (candidates.h); short traces take every position.
+//  5. The exact optimal segmentation over the candidates (optimal_partition.h),
+//     each breakpoint then placed exactly between its neighbours
+//     (split_refinement.h); positions that moved join the candidates and the
+//     optimum is taken again, until it stands.
+//  6. Sigma and rho are taken again from the differences within the
+//     segments of that fit (sigma stays as given with the noise setting) and
+//     steps 5-6 repeat while they change by more than 1 %, eight times at most.
+//  7. Report: segments with their levels and standard errors, steps with
+//     their sizes and significance, the fitted level of every sample.
+#include "step_engine.h"
+
+#include "candidates.h"
+#include "exact_math.h"
+#include "noise_estimate.h"
+#include "optimal_partition.h"
+#include "outliers.h"
+#include "penalty.h"
+#include "prepared_trace.h"
+#include "split_refinement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Traces up to this length take every position as a candidate: the
+// segmentation is then optimal over all positions.
+constexpr std::int64_t EVERY_POSITION_UP_TO = 256;
+constexpr int NOISE_ROUNDS = 8;
+constexpr int PARTITION_ROUNDS = 4;
+constexpr int REFINEMENT_SWEEPS = 8;
+
+struct Fit {
+    std::vector<std::int64_t> breakpoints;
+    std::vector<std::int32_t> windows;  // window that proposed each
+    double penalty = 0.0;               // absolute, in units of z^2
+};
+
+bool closeTo(double a, double b)
+{
+    return std::fabs(a - b) <= 0.01 * std::fabs(b);
+}
+
+// Steps 5: optimum over the candidates, placed exactly, until it stands.
+Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
+                 const StepSettings& settings)
+{
+    Fit fit;
+    for (int round = 0; round < PARTITION_ROUNDS; ++round) {
+        std::vector<std::int64_t> cuts(candidates.size());
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            cuts[k] = candidates[k].position;
+        }
+        const std::vector<Moments> intervals = intervalMoments(trace, cuts);
+        Partition partition;
+        fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
+                                       settings.maxSteps, partition);
+        fit.breakpoints.clear();
+        fit.windows.clear();
+        for (const std::size_t index : partition.chosen) {
+            fit.breakpoints.push_back(cuts[index]);
+            fit.windows.push_back(candidates[index].window);
+        }
+        std::vector<std::int64_t> placed = fit.breakpoints;
+        refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS);
+        bool news = false;
+        for (std::size_t k = 0; k < placed.size(); ++k) {
+            if (!std::binary_search(cuts.begin(), cuts.end(), placed[k])) {
+                candidates.push_back(Candidate{placed[k], fit.windows[k], 0.0});
+                news = true;
+            }
+        }
+        fit.breakpoints = placed;
+        if (!news) {
+            break;
+        }
+        settleCandidates(trace, candidates);
+    }
+    return fit;
+}
+
+std::vector<Moments> segmentMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
+{
+    return intervalMoments(trace, breakpoints);
+}
+
+void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fit, double sigma,
+                 double factor, double* levels, TraceReport& report)
+{
+    const std::vector<Moments> segments = segmentMoments(trace, fit.breakpoints);
+    const double spread = sigma * std::sqrt(factor);  // of a sample of weight 1, in z
+    constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+
+    report.segments.clear();
+    std::int64_t begin = 0;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const std::int64_t end = k < fit.breakpoints.size() ? fit.breakpoints[k] : trace.count;
+        Segment segment;
+        segment.first = static_cast<std::int32_t>(begin);
+        segment.last = static_cast<std::int32_t>(end - 1);
+        std::int64_t samples = 0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            samples = samples + (trace.weight(j) > 0.0 ? 1 : 0);
+        }
+        segment.samples = static_cast<std::int32_t>(samples);
+        const bool any = segments[k].weight > 0.0;
+        segment.level = any ? trace.toSignal(segments[k].mean) : NAN_VALUE;
+        segment.error = any ? trace.toSignalScale(spread / std::sqrt(segments[k].weight)) : NAN_VALUE;
+        report.segments.push_back(segment);
+        begin = end;
+    }
+
+    report.steps.clear();
+    for (std::size_t k = 0; k < fit.breakpoints.size(); ++k) {
+        const Moments& left = segments[k];
+        const Moments& right = segments[k + 1];
+        Step step;
+        step.position = static_cast<std::int32_t>(fit.breakpoints[k]);
+        step.size = report.segments[k + 1].level - report.segments[k].level;
+        const double error = spread * std::sqrt(1.0 / left.weight + 1.0 / right.weight);
+        step.significance = std::fabs(right.mean - left.mean) / error;
+        step.window = fit.windows[k];
+        report.steps.push_back(step);
+    }
+
+    // The levels overwrite the working copy of the trace only now.
+    begin = 0;
+    for (std::size_t k = 0; k < report.segments.size(); ++k) {
+        const std::int64_t end = static_cast<std::int64_t>(report.segments[k].last) + 1;
+        for (std::int64_t j = begin; j < end; ++j) {
+            levels[j] = std::isfinite(signal[j]) ? report.segments[k].level : NAN_VALUE;
+        }
+        begin = end;
+    }
+}
+
+}  // namespace
+
+EngineStatus analyseTrace(const double* signal, const double* weights, std::int32_t count,
+                          const StepSettings& settings, double* levels, TraceReport& report)
+{
+    EngineStatus status = checkStepSettings(settings, count, weights != nullptr);
+    if (status == ENGINE_OK) {
+        status = checkWeights(weights, count);
+    }
+    if (status != ENGINE_OK) {
+        return status;
+    }
+    if (settings.missing == MISSING_ERROR) {
+        for (std::int32_t j = 0; j < count; ++j) {
+            if (!std::isfinite(signal[j])) {
+                return ENGINE_MISSING;
+            }
+        }
+    }
+    report = TraceReport{};
+    if (count <= 0) {
+        return ENGINE_OK;
+    }
+
+    // 1. Prepare.
+    PreparedTrace trace;
+    prepareTrace(signal, weights, count, levels, trace);
+    std::vector<double> work;
+
+    // 2. Noise.
+    NoiseEstimate noise = differenceNoise(trace, {}, work);
+    const bool fixedNoise = settings.noise > 0.0;
+    if (fixedNoise) {
+        noise.sigma = timesPowerOfTwo(settings.noise, -trace.shift);
+    }
+    const double penaltyFactor = settings.penalty > 0.0 ? settings.penalty : defaultPenalty(trace.valid);
+    report.penalty = penaltyFactor;
+    Fit fit;
+    if (noise.sigma > 0.0 && trace.valid >= 2) {
+        double sigma = rescaleToNoise(trace, noise.sigma);
+        double factor = longRunFactor(noise.correlation);
+        double penalty = penaltyFactor * sigma * sigma * factor;
+
+        // 3. Lone outliers.
+        std::vector<Candidate> candidates;
+        trace.outlierBound = std::sqrt(penalty);
+        const std::vector<std::int64_t> outliers = findLoneOutliers(trace, trace.outlierBound);
+        for (const std::int64_t j : outliers) {
+            report.outliers.push_back(static_cast<std::int32_t>(j));
+            if (settings.outliers == OUTLIERS_IGNORE) {
+                trace.excludeOutlier(j);
+            } else {
+                candidates.push_back(Candidate{j, 1, 0.0});
+                if (j + 1 < trace.count) {
+                    candidates.push_back(Candidate{j + 1, 1, 0.0});
+                }
+            }
+        }
+
+        // 4. Candidates.
+        std::vector<std::int32_t> windows;
+        if (settings.windowCount > 0) {
+            windows.assign(settings.windows, settings.windows + settings.windowCount);
+        } else {
+            windows = defaultWindows(trace.count);
+        }
+        const double threshold = candidateThreshold(penaltyFactor);
+        for (const std::int32_t n : windows) {
+            collectCandidates(trace, n, sigma * std::sqrt(factor), threshold, work, candidates);
+        }
+        report.windows = windows;
+        if (trace.count <= EVERY_POSITION_UP_TO) {
+            for (std::int64_t i = 1; i < trace.count; ++i) {
+                candidates.push_back(Candidate{i, 1, 0.0});
+            }
+        }
+        settleCandidates(trace, candidates);
+
+        // 5 and 6. Segmentation, and the noise again from its residuals.
+        double sigmaUsed = sigma;
+        double factorUsed = factor;
+        for (int round = 0; round < NOISE_ROUNDS; ++round) {
+            fit = segmentation(trace, candidates, penalty, settings);
+            sigmaUsed = sigma;
+            factorUsed = factor;
+            if (fixedNoise) {
+                break;
+            }
+            const NoiseEstimate again = differenceNoise(trace, fit.breakpoints, work);
+            if (!(again.sigma > 0.0)) {
+                break;
+            }
+            const double againFactor = longRunFactor(again.correlation);
+            const bool settled = closeTo(again.sigma, sigma) && closeTo(againFactor, factor);
+            sigma = again.sigma;
+            factor = againFactor;
+            penalty = penaltyFactor * sigma * sigma * factor;
+            if (settled) {
+                break;
+            }
+        }
+        report.noise = trace.toSignalScale(sigmaUsed);
+        report.correlation = factorUsed;
+        writeReport(signal, trace, fit, sigmaUsed, factorUsed, levels, report);
+        return ENGINE_OK;
+    }
+
+    // A constant trace, or too few samples of the fit: one segment.
+    report.noise = fixedNoise ? settings.noise : 0.0;
+    writeReport(signal, trace, fit, 0.0, 1.0, levels, report);
+    return ENGINE_OK;
+}

@@ -1,0 +1,44 @@
+// Noise of a trace, robust to steps, lone outliers, ties and correlation.
+//
+// Differences at lag k, d_j = (z_{j+k} - z_j) / sqrt(1/w_j + 1/w_{j+k}), do
+// not see the levels, only the steps between j and j + k, which are few.
+// Under AR(1) noise of variance sigma^2 and lag-1 correlation rho their
+// variance is V_k = sigma^2 (1 - rho^k), so V_2 / V_1 = 1 + rho and
+// sigma^2 = V_1 / (1 - rho) (a variogram estimate). Each V_k is a trimmed
+// mean square: the largest squares (steps, outliers) are set aside and the
+// mean of the rest is divided by its expectation for a normal variable
+// truncated at the same quantile. Ties (quantised data, many d = 0) lower
+// that mean only a little, unlike a median of |d|, which collapses.
+//
+// Before any fit, a fifth of the squares is set aside, since the steps are
+// unknown. Once a fit exists, only differences within one of its segments
+// count, and all of them, so that heavy-tailed noise keeps its true variance
+// (the penalty must cover the large values it throws); lone outliers left out
+// of the fit are left out here too.
+#ifndef ENGINE_NOISE_ESTIMATE_H
+#define ENGINE_NOISE_ESTIMATE_H
+
+#include "prepared_trace.h"
+
+#include <cstdint>
+#include <vector>
+
+struct NoiseEstimate {
+    double sigma = 0.0;        // standard deviation of a sample of weight 1
+    double correlation = 0.0;  // lag-1 correlation of the noise, in [0, MAX_CORRELATION]
+};
+
+// Correlations above this are taken as this: beyond it the noise is a trend
+// rather than a noise, and no step could be told from it.
+constexpr double MAX_CORRELATION = 0.9;
+
+// The estimate from the differences of samples of the fit; `breakpoints`
+// (ascending; empty before any fit) mark where differences stop counting.
+// `scratch` is reused memory.
+NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                              std::vector<double>& scratch);
+
+// Long-run variance over variance of AR(1) noise: (1 + rho) / (1 - rho).
+double longRunFactor(double correlation);
+
+#endif  // ENGINE_NOISE_ESTIMATE_H

@@ -1,0 +1,185 @@
+#include "optimal_partition.h"
+
+#include <cmath>
+#include <limits>
+
+double shortPenalty(double penalty, std::int64_t length)
+{
+    const double l = static_cast<double>(length);
+    return penalty * (SHORT_SEGMENT_WEIGHT / (l * l));
+}
+
+void joinMoments(Moments& into, const Moments& other)
+{
+    if (!(other.weight > 0.0)) {
+        return;
+    }
+    if (!(into.weight > 0.0)) {
+        into = other;
+        return;
+    }
+    const double weight = into.weight + other.weight;
+    const double delta = other.mean - into.mean;
+    const double share = other.weight / weight;
+    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
+    into.mean = into.mean + delta * share;
+    into.weight = weight;
+}
+
+std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts)
+{
+    std::vector<Moments> intervals(cuts.size() + 1);
+    std::int64_t begin = 0;
+    for (std::size_t k = 0; k <= cuts.size(); ++k) {
+        const std::int64_t end = k < cuts.size() ? cuts[k] : trace.count;
+        // Two passes: the mean, then the squared deviations about it.
+        double weight = 0.0;
+        double sum = 0.0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double w = trace.weight(j);
+            weight = weight + w;
+            sum = sum + w * trace.z[j];
+        }
+        Moments m;
+        if (weight > 0.0) {
+            m.weight = weight;
+            m.mean = sum / weight;
+            double spread = 0.0;
+            for (std::int64_t j = begin; j < end; ++j) {
+                const double deviation = trace.z[j] - m.mean;
+                spread = spread + trace.weight(j) * (deviation * deviation);
+            }
+            m.spread = spread;
+        }
+        intervals[k] = m;
+        begin = end;
+    }
+    return intervals;
+}
+
+Partition optimalPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                           std::int64_t count, double penalty, std::int64_t minSegment)
+{
+    // Node t is the boundary before interval t: node 0 the start, node k the
+    // cut k - 1, node M + 1 the end.
+    const std::size_t nodes = cuts.size() + 2;
+    auto place = [&](std::size_t node) -> std::int64_t {
+        if (node == 0) {
+            return 0;
+        }
+        return node <= cuts.size() ? cuts[node - 1] : count;
+    };
+    constexpr double NONE = std::numeric_limits<double>::infinity();
+    std::vector<double> best(nodes, NONE);
+    std::vector<std::size_t> previous(nodes, 0);
+    best[0] = -penalty;
+
+    struct Live {
+        std::size_t node;
+        std::int64_t leavesAt;  // a place from which on the node is pruned; -1: not marked
+    };
+    std::vector<Live> live{{0, -1}};
+    std::vector<double> reach;  // F(s) + C(s, t) of each live node, this round
+    std::vector<Live> kept;
+
+    for (std::size_t t = 1; t < nodes; ++t) {
+        const std::int64_t here = place(t);
+        reach.assign(live.size(), NONE);
+        Moments segment;
+        std::size_t next = t;  // intervals next .. t - 1 are joined
+        double bestCost = NONE;
+        std::size_t bestNode = 0;
+        for (std::size_t k = live.size(); k-- > 0;) {
+            const std::size_t s = live[k].node;
+            while (next > s) {
+                next = next - 1;
+                joinMoments(segment, intervals[next]);
+            }
+            if (here - place(s) < minSegment || !(segment.weight > 0.0)) {
+                continue;
+            }
+            const double value = best[s] + segment.spread + shortPenalty(penalty, here - place(s));
+            reach[k] = value - 2.0 * shortPenalty(penalty, 1);
+            const double cost = value + penalty;
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestNode = s;
+            }
+        }
+        best[t] = bestCost;
+        previous[t] = bestNode;
+
+        kept.clear();
+        for (std::size_t k = 0; k < live.size(); ++k) {
+            Live node = live[k];
+            if (node.leavesAt >= 0 && here >= node.leavesAt) {
+                continue;
+            }
+            if (node.leavesAt < 0 && reach[k] > bestCost) {
+                node.leavesAt = here + (minSegment > 1 ? minSegment : 0);
+                if (minSegment <= 1) {
+                    continue;
+                }
+            }
+            kept.push_back(node);
+        }
+        if (bestCost < NONE) {
+            kept.push_back(Live{t, -1});
+        }
+        live.swap(kept);
+    }
+
+    Partition result;
+    const std::size_t end = nodes - 1;
+    result.cost = best[end];
+    if (!(best[end] < NONE)) {
+        return result;  // no admissible segmentation: one segment
+    }
+    for (std::size_t node = previous[end]; node != 0; node = previous[node]) {
+        result.chosen.push_back(node - 1);
+    }
+    for (std::size_t a = 0, b = result.chosen.size(); a + 1 < b; ++a, --b) {
+        std::swap(result.chosen[a], result.chosen[b - 1]);
+    }
+    return result;
+}
+
+double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                        std::int64_t count, double penalty, std::int64_t minSegment,
+                        std::int64_t maxSteps, Partition& result)
+{
+    result = optimalPartition(intervals, cuts, count, penalty, minSegment);
+    const auto steps = [](const Partition& p) { return static_cast<std::int64_t>(p.chosen.size()); };
+    if (maxSteps < 0 || steps(result) <= maxSteps) {
+        return penalty;
+    }
+    // Fewer steps as the penalty grows: double until few enough, then halve
+    // the interval between the last too low and the first high enough.
+    double low = penalty > 0.0 ? penalty : 1.0;
+    double high = low;
+    Partition atHigh = result;
+    for (int k = 0; k < 2100 && steps(atHigh) > maxSteps; ++k) {
+        low = high;
+        high = high * 2.0;
+        if (!std::isfinite(high)) {
+            break;
+        }
+        atHigh = optimalPartition(intervals, cuts, count, high, minSegment);
+    }
+    if (steps(atHigh) > maxSteps) {
+        result = Partition{};  // only a single segment has so few steps
+        return high;
+    }
+    for (int k = 0; k < 30 && high > low * (1.0 + 1.0 / 1073741824.0); ++k) {
+        const double middle = low + (high - low) / 2.0;
+        Partition atMiddle = optimalPartition(intervals, cuts, count, middle, minSegment);
+        if (steps(atMiddle) > maxSteps) {
+            low = middle;
+        } else {
+            high = middle;
+            atHigh = std::move(atMiddle);
+        }
+    }
+    result = std::move(atHigh);
+    return high;
+}

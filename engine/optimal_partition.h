@@ -1,0 +1,75 @@
+// Exact optimal partitioning of a trace over a set of candidate cuts:
+//
+//   minimise  sum over segments of  [ sum_j w_j (z_j - mean)^2 + short(length) ]
+//             +  penalty * steps
+//
+// where short(l) = penalty * 8 / l^2 makes segments of a few samples pay
+// more: heavy-tailed noise throws pairs and triples of large values that a
+// plain penalty would take for short pulses, while a real pulse of a few
+// samples stands far above that (the modified BIC of Zhang and Siegmund 2007
+// charges short segments more for the same reason). It is below 8 % of the
+// penalty from 10 samples on.
+//
+// where segments start only at candidate cuts and each spans at least
+// `minSegment` samples. The recursion of optimal partitioning (Jackson et al.
+// 2005), F(t) = min_s F(s) + C(s, t) + penalty, over cut indices, with the
+// pruning of PELT (Killick, Fearnhead and Eckley 2012): a cut s with
+// F(s) + C(s, t) > F(t) can never be the last cut before any later t, since
+// splitting a segment never raises its cost; under a minimum length that
+// holds once t' lies minSegment beyond t, so the cut leaves then. A split can
+// raise the short-segment charges by at most 2 short(1), which the pruning
+// test allows for. Pruning is exact: the result is the optimum over all
+// admissible segmentations.
+//
+// The segment cost C comes from per-interval weights, means and summed
+// squared deviations (intervals lie between neighbouring cuts), joined with
+// the pairwise update of Chan, Golub and LeVeque (1979): no sum of squares of
+// raw values is ever differenced, so the costs keep their precision for
+// levels far larger than the noise.
+#ifndef ENGINE_OPTIMAL_PARTITION_H
+#define ENGINE_OPTIMAL_PARTITION_H
+
+#include "prepared_trace.h"
+
+#include <cstdint>
+#include <vector>
+
+// Weight, weighted mean and weighted summed squared deviation of a run of
+// samples.
+struct Moments {
+    double weight = 0.0;
+    double mean = 0.0;
+    double spread = 0.0;
+};
+
+constexpr double SHORT_SEGMENT_WEIGHT = 8.0;
+
+// The extra charge of a segment of `length` samples at `penalty`.
+double shortPenalty(double penalty, std::int64_t length);
+
+// Joins the moments of a neighbouring run into `into`.
+void joinMoments(Moments& into, const Moments& other);
+
+// Moments of the intervals [0, cuts[0]), [cuts[0], cuts[1]), ..., [cuts[M-1], count).
+// cuts ascending, each from 1 to count - 1.
+std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts);
+
+struct Partition {
+    std::vector<std::size_t> chosen;  // indices into the cuts, ascending
+    double cost = 0.0;                // summed spread plus penalty per step
+};
+
+// The optimal partition at `penalty` over the cuts whose intervals are
+// `intervals` (one more than cuts).
+Partition optimalPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                           std::int64_t count, double penalty, std::int64_t minSegment);
+
+// The optimal partition at the smallest penalty not below `penalty` that
+// leaves at most `maxSteps` steps (maxSteps < 0: no bound), found by doubling
+// and then halving the interval of penalties to a relative width of 2^-30.
+// Returns the penalty used.
+double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                        std::int64_t count, double penalty, std::int64_t minSegment,
+                        std::int64_t maxSteps, Partition& result);
+
+#endif  // ENGINE_OPTIMAL_PARTITION_H

@@ -1,0 +1,130 @@
+#include "prepared_trace.h"
+
+#include "exact_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+double PreparedTrace::toSignal(double value) const
+{
+    return timesPowerOfTwo(timesPowerOfTwo(value, unit) + centre, shift);
+}
+
+double PreparedTrace::toSignalScale(double value) const
+{
+    return timesPowerOfTwo(value, unit + shift);
+}
+
+void PreparedTrace::excludeOutlier(std::int64_t j)
+{
+    if (weights.empty()) {
+        weights.assign(count, 1.0);
+    }
+    if (weights[j] > 0.0) {
+        outliers.push_back(j);
+        outlierWeights.push_back(weights[j]);
+        weights[j] = 0.0;
+        valid = valid - 1;
+    }
+}
+
+namespace {
+
+bool entersFit(double x, const double* weights, std::int64_t j)
+{
+    return std::isfinite(x) && (weights == nullptr || weights[j] > 0.0);
+}
+
+// Median of the values entering the fit, from a scratch copy.
+double medianOf(std::vector<double>& values)
+{
+    const std::size_t half = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + half, values.end());
+    const double upper = values[half];
+    if (values.size() % 2 == 1) {
+        return upper;
+    }
+    const double lower = *std::max_element(values.begin(), values.begin() + half);
+    return lower + (upper - lower) / 2.0;
+}
+
+}  // namespace
+
+void prepareTrace(const double* signal, const double* weights, std::int64_t count,
+                  double* workspace, PreparedTrace& trace)
+{
+    trace.count = count;
+    trace.z = workspace;
+    trace.valid = 0;
+    trace.anyMissing = false;
+
+    double largest = 0.0;
+    double largestWeight = 0.0;
+    for (std::int64_t j = 0; j < count; ++j) {
+        if (!std::isfinite(signal[j])) {
+            trace.anyMissing = true;
+        }
+        if (entersFit(signal[j], weights, j)) {
+            trace.valid = trace.valid + 1;
+            largest = std::max(largest, std::fabs(signal[j]));
+            if (weights != nullptr) {
+                largestWeight = std::max(largestWeight, weights[j]);
+            }
+        }
+    }
+    trace.shift = largest > 0.0 ? nearestPowerOfTwo(largest) + 1 : 0;
+
+    std::vector<double> shifted;
+    shifted.reserve(static_cast<std::size_t>(trace.valid));
+    for (std::int64_t j = 0; j < count; ++j) {
+        if (entersFit(signal[j], weights, j)) {
+            shifted.push_back(timesPowerOfTwo(signal[j], -trace.shift));
+        }
+    }
+    trace.centre = shifted.empty() ? 0.0 : medianOf(shifted);
+    trace.unit = 0;
+    for (std::int64_t j = 0; j < count; ++j) {
+        trace.z[j] = entersFit(signal[j], weights, j)
+                         ? timesPowerOfTwo(signal[j], -trace.shift) - trace.centre
+                         : 0.0;
+    }
+
+    trace.weights.clear();
+    if (weights != nullptr || trace.valid < count) {
+        // Weights scaled by a power of two first (no overflow in their sum),
+        // then to mean 1 over the samples that enter the fit.
+        const int weightShift = largestWeight > 0.0 ? nearestPowerOfTwo(largestWeight) : 0;
+        trace.weights.assign(count, 0.0);
+        double total = 0.0;
+        for (std::int64_t j = 0; j < count; ++j) {
+            if (entersFit(signal[j], weights, j)) {
+                trace.weights[j] = weights == nullptr ? 1.0 : timesPowerOfTwo(weights[j], -weightShift);
+                total = total + trace.weights[j];
+                if (trace.weights[j] == 0.0) {
+                    // Below 2^-1074 of the largest weight: no say in any mean.
+                    trace.z[j] = 0.0;
+                    trace.valid = trace.valid - 1;
+                }
+            }
+        }
+        if (trace.valid > 0 && weights != nullptr) {
+            const double mean = total / static_cast<double>(trace.valid);
+            for (std::int64_t j = 0; j < count; ++j) {
+                trace.weights[j] = trace.weights[j] / mean;
+            }
+        }
+    }
+}
+
+double rescaleToNoise(PreparedTrace& trace, double noise)
+{
+    if (!(noise > 0.0) || !std::isfinite(noise)) {
+        return noise;
+    }
+    const int k = nearestPowerOfTwo(noise);
+    trace.unit = trace.unit + k;
+    for (std::int64_t j = 0; j < trace.count; ++j) {
+        trace.z[j] = timesPowerOfTwo(trace.z[j], -k);
+    }
+    return timesPowerOfTwo(noise, -k);
+}

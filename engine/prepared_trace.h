@@ -1,0 +1,53 @@
+// A trace made ready for the analysis: samples that do not enter the fit
+// (NaN, infinite, weight 0, later lone outliers) carry weight 0 and value 0;
+// the others are scaled by powers of two and centred, so that every sum the
+// analysis forms stays far from overflow and the noise is near 1.
+//
+//   z_j = (x_j 2^-shift - centre) 2^-unit
+//
+// Powers of two scale exactly, so the breakpoints do not depend on the
+// scale of the signal (up to the rounding of the centring).
+#ifndef ENGINE_PREPARED_TRACE_H
+#define ENGINE_PREPARED_TRACE_H
+
+#include <cstdint>
+#include <vector>
+
+struct PreparedTrace {
+    std::int64_t count = 0;
+    double* z = nullptr;            // count values (working memory of the caller)
+    std::vector<double> weights;    // empty: every sample has weight 1
+    std::int64_t valid = 0;         // samples that enter the fit
+    bool anyMissing = false;        // some sample was NaN or infinite
+    int shift = 0;                  // x 2^-shift lies within [-1, 1]
+    double centre = 0.0;            // median of the shifted valid samples
+    int unit = 0;                   // noise of z about 1: z = (y - centre) 2^-unit
+
+    // Lone outliers left out of the fit, ascending, with their weights: they
+    // still count for the noise, whose large values they are.
+    std::vector<std::int64_t> outliers;
+    std::vector<double> outlierWeights;
+    double outlierBound = 0.0;  // the smallest deviation of an outlier, in z
+
+    double weight(std::int64_t j) const { return weights.empty() ? 1.0 : weights[j]; }
+    // A value of z back in the units of the signal.
+    double toSignal(double value) const;
+    // A difference of z values (a step, a noise level) in the units of the signal.
+    double toSignalScale(double value) const;
+    // Leaves lone outlier j out of the fit (call in ascending order of j).
+    void excludeOutlier(std::int64_t j);
+};
+
+// Fills `trace` from the signal and weights (null: none), with z in the
+// caller's `workspace` of count doubles. Weights are rescaled so that their
+// mean over the samples that enter the fit is 1 (no overflow for any finite
+// positive weights).
+void prepareTrace(const double* signal, const double* weights, std::int64_t count,
+                  double* workspace, PreparedTrace& trace);
+
+// Rescales z so that `noise` (in units of the current z) becomes about 1:
+// unit grows by the nearest power of two of noise. Returns the noise in the
+// new units.
+double rescaleToNoise(PreparedTrace& trace, double noise);
+
+#endif  // ENGINE_PREPARED_TRACE_H

@@ -1,0 +1,317 @@
+// stepfit: the whole step analysis of one trace or of a collection of
+// traces, the engine under findsteps.
+//
+//   [steps, levels, traces, segments, outliers, windows] =
+//       stepfit(signal, lengths, weights, windows, settings)
+//
+// signal holds the traces one after another (lengths: their lengths, [] for
+// one trace); weights is [] or one per sample; windows [] for the default
+// ladder; settings a row of SETTING_END values, NaN for a default. Results
+// are double matrices, one row per step, trace, segment, outlier or window,
+// positions 1-based; levels is a count-by-1 column. Every trace is analysed
+// on its own: its results do not depend on the others.
+#include "mex.h"
+
+#include "gateway_support.h"
+#include "step_engine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+const char* const MODULE = "stepfit";
+
+enum { IN_SIGNAL, IN_LENGTHS, IN_WEIGHTS, IN_WINDOWS, IN_SETTINGS, IN_END };
+enum { OUT_STEPS, OUT_LEVELS, OUT_TRACES, OUT_SEGMENTS, OUT_OUTLIERS, OUT_WINDOWS, OUT_END };
+enum {
+    SETTING_PENALTY,
+    SETTING_NOISE,
+    SETTING_MAX_STEPS,
+    SETTING_MIN_SEGMENT,
+    SETTING_OUTLIERS,
+    SETTING_MISSING,
+    SETTING_END
+};
+// Columns of the results.
+enum { STEP_TRACE, STEP_POSITION, STEP_SIZE, STEP_SIGNIFICANCE, STEP_WINDOW, STEP_END };
+enum { TRACE_NOISE, TRACE_CORRELATION, TRACE_PENALTY, TRACE_STEPS, TRACE_OUTLIERS, TRACE_END };
+enum { SEGMENT_TRACE, SEGMENT_FIRST, SEGMENT_LAST, SEGMENT_SAMPLES, SEGMENT_LEVEL, SEGMENT_ERROR, SEGMENT_END };
+enum { OUTLIER_TRACE, OUTLIER_POSITION, OUTLIER_END };
+enum { WINDOW_TRACE, WINDOW_LENGTH, WINDOW_END };
+
+constexpr double LARGEST_INT32 = 2147483647.0;
+
+bool isWhole(double v, double low, double high)
+{
+    return v >= low && v <= high && std::floor(v) == v;
+}
+
+[[noreturn]] void raiseStatus(EngineStatus status)
+{
+    raiseError(MODULE, engineStatusName(status), "%s", engineStatusMessage(status));
+}
+
+// Settings from the row of input 5: NaN keeps a default.
+StepSettings readSettings(const mxArray* array)
+{
+    const Argument input{MODULE, array, "settings", IN_SETTINGS + 1};
+    requireRealDouble(input);
+    const std::size_t given = mxGetNumberOfElements(array);
+    if (given > SETTING_END)
+        raiseError(MODULE, "settings", "settings (input 5) has %zu values; at most %d.", given,
+                   static_cast<int>(SETTING_END));
+    double value[SETTING_END];
+    const double* data = given > 0 ? mxGetPr(array) : nullptr;
+    for (int k = 0; k < SETTING_END; ++k) {
+        value[k] = static_cast<std::size_t>(k) < given ? data[k] : NAN;
+    }
+    StepSettings settings;
+    auto set = [&](int k, auto apply) {
+        if (!std::isnan(value[k]))
+            apply(value[k]);
+    };
+    set(SETTING_PENALTY, [&](double v) { settings.penalty = v; });
+    set(SETTING_NOISE, [&](double v) { settings.noise = v; });
+    set(SETTING_MAX_STEPS, [&](double v) {
+        if (v == INFINITY)
+            settings.maxSteps = -1;
+        else if (isWhole(v, 0.0, LARGEST_INT32))
+            settings.maxSteps = static_cast<std::int64_t>(v);
+        else
+            raiseStatus(ENGINE_MAX_STEPS);
+    });
+    set(SETTING_MIN_SEGMENT, [&](double v) {
+        if (!isWhole(v, 1.0, LARGEST_INT32))
+            raiseStatus(ENGINE_MIN_SEGMENT);
+        settings.minSegment = static_cast<std::int32_t>(v);
+    });
+    set(SETTING_OUTLIERS, [&](double v) {
+        if (v != 0.0 && v != 1.0)
+            raiseStatus(ENGINE_OUTLIERS);
+        settings.outliers = static_cast<int>(v);
+    });
+    set(SETTING_MISSING, [&](double v) {
+        if (v != 0.0 && v != 1.0)
+            raiseStatus(ENGINE_MISSING_MODE);
+        settings.missing = static_cast<int>(v);
+    });
+    return settings;
+}
+
+mxArray* createMatrix(std::size_t rows, std::size_t columns)
+{
+    return mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL);
+}
+
+// Everything the analyses found, in memory of our own until it is copied
+// into the host's arrays.
+struct Collection {
+    std::vector<TraceReport> reports;
+    EngineStatus status = ENGINE_OK;
+    std::size_t failedTrace = 0;
+};
+
+void analyseAll(const double* signal, const double* weights, const std::vector<std::int64_t>& lengths,
+                const StepSettings& settings, double* levels, Collection& out)
+{
+    out.reports.resize(lengths.size());
+    std::int64_t offset = 0;
+    for (std::size_t t = 0; t < lengths.size(); ++t) {
+        const EngineStatus status =
+            analyseTrace(signal + offset, weights == nullptr ? nullptr : weights + offset,
+                         static_cast<std::int32_t>(lengths[t]), settings, levels + offset, out.reports[t]);
+        if (status != ENGINE_OK) {
+            out.status = status;
+            out.failedTrace = t;
+            return;
+        }
+        offset = offset + lengths[t];
+    }
+}
+
+// Copies the reports into the result arrays of the slots that exist.
+void writeResults(const Collection& c, int slots, mxArray* plhs[])
+{
+    std::size_t steps = 0, segments = 0, outliers = 0, windows = 0;
+    for (const TraceReport& r : c.reports) {
+        steps += r.steps.size();
+        segments += r.segments.size();
+        outliers += r.outliers.size();
+        windows += r.windows.size();
+    }
+    const std::size_t traces = c.reports.size();
+    double* step = nullptr;
+    double* trace = nullptr;
+    double* segment = nullptr;
+    double* outlier = nullptr;
+    double* window = nullptr;
+    plhs[OUT_STEPS] = createMatrix(steps, STEP_END);
+    step = mxGetPr(plhs[OUT_STEPS]);
+    if (slots > OUT_TRACES) {
+        plhs[OUT_TRACES] = createMatrix(traces, TRACE_END);
+        trace = mxGetPr(plhs[OUT_TRACES]);
+    }
+    if (slots > OUT_SEGMENTS) {
+        plhs[OUT_SEGMENTS] = createMatrix(segments, SEGMENT_END);
+        segment = mxGetPr(plhs[OUT_SEGMENTS]);
+    }
+    if (slots > OUT_OUTLIERS) {
+        plhs[OUT_OUTLIERS] = createMatrix(outliers, OUTLIER_END);
+        outlier = mxGetPr(plhs[OUT_OUTLIERS]);
+    }
+    if (slots > OUT_WINDOWS) {
+        plhs[OUT_WINDOWS] = createMatrix(windows, WINDOW_END);
+        window = mxGetPr(plhs[OUT_WINDOWS]);
+    }
+    // Column-major: element (row, column) of a rows-by-n matrix.
+    std::size_t s = 0, g = 0, o = 0, w = 0;
+    for (std::size_t t = 0; t < traces; ++t) {
+        const TraceReport& r = c.reports[t];
+        const double number = static_cast<double>(t + 1);
+        for (const Step& x : r.steps) {
+            step[STEP_TRACE * steps + s] = number;
+            step[STEP_POSITION * steps + s] = x.position + 1.0;
+            step[STEP_SIZE * steps + s] = x.size;
+            step[STEP_SIGNIFICANCE * steps + s] = x.significance;
+            step[STEP_WINDOW * steps + s] = x.window;
+            ++s;
+        }
+        if (trace != nullptr) {
+            trace[TRACE_NOISE * traces + t] = r.noise;
+            trace[TRACE_CORRELATION * traces + t] = r.correlation;
+            trace[TRACE_PENALTY * traces + t] = r.penalty;
+            trace[TRACE_STEPS * traces + t] = static_cast<double>(r.steps.size());
+            trace[TRACE_OUTLIERS * traces + t] = static_cast<double>(r.outliers.size());
+        }
+        if (segment != nullptr) {
+            for (const Segment& x : r.segments) {
+                segment[SEGMENT_TRACE * segments + g] = number;
+                segment[SEGMENT_FIRST * segments + g] = x.first + 1.0;
+                segment[SEGMENT_LAST * segments + g] = x.last + 1.0;
+                segment[SEGMENT_SAMPLES * segments + g] = x.samples;
+                segment[SEGMENT_LEVEL * segments + g] = x.level;
+                segment[SEGMENT_ERROR * segments + g] = x.error;
+                ++g;
+            }
+        }
+        if (outlier != nullptr) {
+            for (const std::int32_t x : r.outliers) {
+                outlier[OUTLIER_TRACE * outliers + o] = number;
+                outlier[OUTLIER_POSITION * outliers + o] = x + 1.0;
+                ++o;
+            }
+        }
+        if (window != nullptr) {
+            for (const std::int32_t x : r.windows) {
+                window[WINDOW_TRACE * windows + w] = number;
+                window[WINDOW_LENGTH * windows + w] = x;
+                ++w;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
+{
+    if (nrhs != IN_END)
+        raiseError(MODULE, "nargin", "5 inputs required.");
+    if (nlhs > OUT_END)
+        raiseError(MODULE, "nargout", "Too many output arguments");
+    const int slots = nlhs < 1 ? 1 : nlhs;
+
+    const Argument signalInput{MODULE, prhs[IN_SIGNAL], "signal", IN_SIGNAL + 1};
+    const std::int32_t count = sampleCount(signalInput);
+
+    const Argument lengthsInput{MODULE, prhs[IN_LENGTHS], "lengths", IN_LENGTHS + 1};
+    requireRealDouble(lengthsInput);
+    const std::size_t traceCount = mxGetNumberOfElements(prhs[IN_LENGTHS]);
+    const double* lengthData = traceCount > 0 ? mxGetPr(prhs[IN_LENGTHS]) : nullptr;
+    double total = 0.0;
+    for (std::size_t t = 0; t < traceCount; ++t) {
+        if (!isWhole(lengthData[t], 0.0, LARGEST_INT32))
+            raiseError(MODULE, "lengths", "lengths (input 2) element %zu is not a whole number from 0.",
+                       t + 1);
+        total = total + lengthData[t];
+    }
+    if (traceCount > 0 && total != static_cast<double>(count))
+        raiseError(MODULE, "lengths", "lengths (input 2) add up to %.17g, not to the %d samples of signal (input 1).",
+                   total, static_cast<int>(count));
+
+    const Argument weightsInput{MODULE, prhs[IN_WEIGHTS], "weights", IN_WEIGHTS + 1};
+    requireRealDouble(weightsInput);
+    const std::size_t weightCount = mxGetNumberOfElements(prhs[IN_WEIGHTS]);
+    if (weightCount != 0 && weightCount != static_cast<std::size_t>(count))
+        raiseError(MODULE, "weights", "weights (input 3) must be empty or have one element per sample.");
+    const double* weights = weightCount > 0 ? mxGetPr(prhs[IN_WEIGHTS]) : nullptr;
+    if (weights != nullptr && checkWeights(weights, count) != ENGINE_OK)
+        raiseStatus(ENGINE_WEIGHTS);
+
+    const Argument windowsInput{MODULE, prhs[IN_WINDOWS], "windows", IN_WINDOWS + 1};
+    requireRealDouble(windowsInput);
+    const std::size_t windowCount = mxGetNumberOfElements(prhs[IN_WINDOWS]);
+    const double* windowData = windowCount > 0 ? mxGetPr(prhs[IN_WINDOWS]) : nullptr;
+    for (std::size_t k = 0; k < windowCount; ++k) {
+        if (!isWhole(windowData[k], 1.0, LARGEST_INT32))
+            raiseStatus(ENGINE_WINDOWS);
+    }
+    if (windowCount > static_cast<std::size_t>(INT32_MAX))
+        raiseStatus(ENGINE_WINDOWS);
+
+    StepSettings settings = readSettings(prhs[IN_SETTINGS]);
+    const double* signal = mxGetPr(prhs[IN_SIGNAL]);
+
+    // The fitted levels go straight into their result, which also serves
+    // the engine as working memory; a block of the host's serves when they
+    // are not asked for (the host frees it after an error, too).
+    double* levels = nullptr;
+    double* workspace = nullptr;
+    if (slots > OUT_LEVELS) {
+        plhs[OUT_LEVELS] = mxCreateDoubleMatrix(static_cast<mwSize>(count), 1, mxREAL);
+        levels = mxGetPr(plhs[OUT_LEVELS]);
+    } else {
+        workspace = static_cast<double*>(mxMalloc(sizeof(double) * (count > 0 ? count : 1)));
+        levels = workspace;
+    }
+
+    EngineStatus status = ENGINE_OK;
+    std::size_t failedTrace = 0;
+    {
+        // Our own memory lives only in this block: it is gone before any
+        // error is raised below.
+        std::vector<std::int32_t> windows(windowCount);
+        for (std::size_t k = 0; k < windowCount; ++k) {
+            windows[k] = static_cast<std::int32_t>(windowData[k]);
+        }
+        settings.windows = windows.empty() ? nullptr : windows.data();
+        settings.windowCount = static_cast<std::int32_t>(windows.size());
+        status = checkStepSettings(settings, count, weights != nullptr);
+        if (status == ENGINE_OK) {
+            std::vector<std::int64_t> lengths;
+            if (traceCount == 0) {
+                lengths.push_back(count);
+            } else {
+                for (std::size_t t = 0; t < traceCount; ++t) {
+                    lengths.push_back(static_cast<std::int64_t>(lengthData[t]));
+                }
+            }
+            Collection collection;
+            analyseAll(signal, weights, lengths, settings, levels, collection);
+            status = collection.status;
+            failedTrace = collection.failedTrace + 1;
+            if (status == ENGINE_OK) {
+                writeResults(collection, slots, plhs);
+            }
+        }
+    }
+    if (workspace != nullptr)
+        mxFree(workspace);
+    if (status == ENGINE_MISSING)
+        raiseError(MODULE, engineStatusName(status), "trace %zu: %s", failedTrace,
+                   engineStatusMessage(status));
+    if (status != ENGINE_OK)
+        raiseStatus(status);
+}
