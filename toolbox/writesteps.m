@@ -39,7 +39,8 @@ function writesteps(filename, varargin)
 %   See also STEPTABLE, FINDSTEPS.
 
   if nargin < 2
-    error('writesteps:nargin', 'a file name and a table (or the outputs of findsteps) are required.');
+    error('writesteps:nargin', ['a file name and a table (or the outputs of findsteps) ' ...
+          'are required.']);
   end
   if isstring(filename) && isscalar(filename)
     filename = char(filename);

@@ -17,7 +17,8 @@ if [ -z "${TOOLBOX_MODULES:-}" ]; then
 fi
 
 status=0
-octave-cli -q -H --eval "addpath('$(realpath "$modules")'); run('$PWD/tests/toolbox/run_tests.m')" || status=1
+octave-cli -q -H --eval "addpath('$(realpath "$modules")'); run('$PWD/tests/toolbox/run_tests.m')" \
+  || status=1
 # From the root, as a user pastes it: the block itself adds build/release/mex.
 octave-cli -q -H tests/toolbox/readme_block.m || status=1
 exit $status

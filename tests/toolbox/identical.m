@@ -19,8 +19,8 @@ function same = identical(a, b)
       same = same && identical(a{k}, b{k});
     end
   elseif isnumeric(a) && ~isempty(a)
-    same = isreal(a) == isreal(b) && isequal(typecast(real(a(:)), 'uint8'), typecast(real(b(:)), 'uint8')) ...
-           && isequal(typecast(imag(a(:)), 'uint8'), typecast(imag(b(:)), 'uint8'));
+    bits = @(v) typecast([real(v(:)); imag(v(:))], 'uint8');
+    same = isreal(a) == isreal(b) && isequal(bits(a), bits(b));
   else
     same = isequal(a, b);
   end

@@ -46,7 +46,9 @@
 %!   withGaps([5 40]) = [NaN Inf];
 %!   gapLevels = levels;
 %!   gapLevels([5 40]) = NaN;
-%!   cases = {x, [21; 36], levels; withGaps, [21; 36], gapLevels; 2 * ones(10, 1), [], 2 * ones(10, 1)};
+%!   cases = {x, [21; 36], levels
+%!            withGaps, [21; 36], gapLevels
+%!            2 * ones(10, 1), [], 2 * ones(10, 1)};
 %!   for k = 1:rows(cases)
 %!     clf(f);
 %!     h = plotsteps(cases{k, :});

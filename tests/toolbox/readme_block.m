@@ -19,9 +19,11 @@ if ~exist(fullfile('build', 'release', 'mex', 'stepnoise.m'), 'file')
     fprintf(2, 'README block: the line "%s" is missing\n', readme_line);
     exit(1);
   end
-  readme_block = strrep(readme_block, readme_line, '[~, ~, readme_info] = findsteps(signal); sigma = readme_info.noise;');
+  readme_block = strrep(readme_block, readme_line, ...
+                       '[~, ~, readme_info] = findsteps(signal); sigma = readme_info.noise;');
   readme_how = 'with findsteps'' noise estimate for stepnoise';
-  printf('README block: SKIPPED the stepnoise line (no stepnoise.m in build/release/mex yet); ran the rest with findsteps'' noise estimate\n');
+  printf(['README block: SKIPPED the stepnoise line (no stepnoise.m in build/release/mex ' ...
+          'yet); ran the rest with findsteps'' noise estimate\n']);
 end
 try
   evalc(readme_block);
@@ -31,9 +33,11 @@ catch readme_error
 end
 readme_modules = make_absolute_filename(fullfile('build', 'release', 'mex'));
 readme_checks = {
-  strncmp(which('velmora'), readme_modules, numel(readme_modules)), 'velmora comes from build/release/mex'
+  strncmp(which('velmora'), readme_modules, numel(readme_modules)), ...
+      'velmora comes from build/release/mex'
   isa(steps, 'double') && iscolumn(steps), 'steps is a double column'
-  numel(steps) == 2 && all(abs(steps - [401; 701]) <= 1), 'steps are the true ones, 401 and 701, give or take one'
+  numel(steps) == 2 && all(abs(steps - [401; 701]) <= 1), ...
+      'steps are the true ones, 401 and 701, give or take one'
 };
 for k = 1:rows(readme_checks)
   if ~readme_checks{k, 1}

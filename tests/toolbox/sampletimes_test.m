@@ -29,6 +29,7 @@
 %!     sampletimes(cases{k, 1}{:});
 %!     error('test:noError', 'case %d raised no error', k);
 %!   catch err
-%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, err.message);
+%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, ...
+%!            err.message);
 %!   end
 %! end

@@ -74,7 +74,8 @@
 %! % a table without rows: the header alone
 %! [l0, i0] = contractinfo(zeros(0, 1), zeros(0, 1), 1);
 %! writesteps(file, zeros(0, 1), l0, i0);
-%! assert(fileread(file), sprintf('first,last,length,level,error,step_size,step_significance,step_window\n'));
+%! assert(fileread(file), ['first,last,length,level,error,step_size,step_significance,' ...
+%!                        sprintf('step_window\n')]);
 %! unlink(file);
 
 %!test
@@ -103,7 +104,8 @@
 %!     writesteps(cases{k, 1}{:});
 %!     error('test:noError', 'case %d raised no error', k);
 %!   catch err
-%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, err.message);
+%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, ...
+%!            err.message);
 %!   end
 %! end
 %! assert(~exist(file, 'file'));
