@@ -34,7 +34,7 @@ octave_user() {
    env HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
        XDG_DATA_HOME="$scratch/home/.local/share" TMPDIR="$scratch/tmp" \
        octave-cli -q -H --no-window-system \
-       --eval "pkg global_list('$scratch/global_packages'); addpath('$tests'); $1")
+       --eval "pkg('global_list', '$scratch/global_packages'); addpath('$tests'); $1")
 }
 
 # copy_as NAME VERSION: a copy of the clean clone at $scratch/NAME whose
