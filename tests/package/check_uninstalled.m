@@ -22,7 +22,7 @@ function check_uninstalled()
            name{1}, which(name{1}));
   end
   assert(~exist(packageFolder, 'dir'), '%s is still there', packageFolder);
-  assert(isempty(dir(fullfile(pkg('prefix'), 'breakpoint-*'))), 'a package folder is left');
+  assert(isempty(dir(fullfile(fileparts(packageFolder), 'breakpoint-*'))), 'a package folder is left');
   printf('pkg uninstall breakpoint: %d functions gone from the path, no folder left\n', ...
          numel(functions));
 end

@@ -6,7 +6,7 @@ function check_usable(version)
   assert(numel(installed) == 1, 'breakpoint is installed %d times', numel(installed));
   assert(strcmp(installed{1}.version, version), ...
          'breakpoint %s is installed, not %s', installed{1}.version, version);
-  folders = dir(fullfile(pkg('prefix'), 'breakpoint-*'));
+  folders = dir(fullfile(fileparts(installed{1}.dir), 'breakpoint-*'));
   assert(isequal({folders.name}, {['breakpoint-' version]}), ...
          'package folders in the prefix: %s', strjoin({folders.name}, ', '));
   pkg load breakpoint
