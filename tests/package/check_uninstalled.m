@@ -1,5 +1,5 @@
 function check_uninstalled()
-% CHECK_UNINSTALLED: pkg uninstall breakpoint, in a session that has the
+% CHECK_UNINSTALLED: pkg uninstall of breakpoint, in a session that has the
 % package loaded, leaves none of its folders on the path or on disk and none
 % of its functions callable, and no package in the list.
   pkg load breakpoint
@@ -11,7 +11,8 @@ function check_uninstalled()
   functions = [functions{:}];
   assert(~isempty(functions));
 
-  pkg uninstall breakpoint
+  % -local as pkg install -local: as root, pkg would look in the global list.
+  pkg uninstall -local breakpoint
 
   assert(isempty(pkg('list', 'breakpoint')), 'breakpoint is still in the package list');
   entries = strsplit(path(), pathsep());
