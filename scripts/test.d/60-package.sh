@@ -85,19 +85,29 @@ sed 's/^/    /' "$scratch/mismatch.log"
 with_news older 0.9.0
 (cd "$scratch/older" && scripts/package >/dev/null)
 
-echo "--- breakpoint 0.9.0 installed, then $version over it"
-octave_user "pkg install -local '$scratch/older/build/package/breakpoint-0.9.0.tar.gz'; check_usable('0.9.0')"
+octave-cli -q -H --no-window-system --eval \
+  "addpath('$reference'); addpath('$tests'); seeded_analysis('$scratch/reference.bits')"
+same_bits() {
+  cmp -s "$scratch/$1.bits" "$scratch/reference.bits" ||
+    fail "the plug-ins of $1 and those of $reference differ on the seeded analysis"
+}
+
+# The older one is built with hostile flags in the environment: the package's
+# exactness flags must win over them (on a CPU with FMA, contraction and
+# fast-math would change the bits).
+hostile='-O3 -march=native -ffast-math -ffp-contract=fast'
+echo "--- breakpoint 0.9.0 installed (CXXFLAGS='$hostile'), then $version over it"
+CXXFLAGS=$hostile octave_user "pkg install -local '$scratch/older/build/package/breakpoint-0.9.0.tar.gz';
+  check_usable('0.9.0'); seeded_analysis('$scratch/older.bits')"
+same_bits older
 octave_user "pkg install -local '$tarball'; check_usable('$version')"
 echo "breakpoint $version replaced 0.9.0"
 
 echo "--- the installed package: pkg load, help, listing, demo, pkg test, same doubles"
 octave_user "check_installed('$version', '$scratch/installed.bits')"
-octave-cli -q -H --no-window-system --eval \
-  "addpath('$reference'); addpath('$tests'); seeded_analysis('$scratch/reference.bits')"
-cmp -s "$scratch/installed.bits" "$scratch/reference.bits" ||
-  fail "the installed plug-ins and those of $reference differ on the seeded analysis"
-echo "installed plug-ins and the release build: the same bits on the seeded analysis" \
-     "($(wc -l <"$scratch/reference.bits") arrays)"
+same_bits installed
+echo "installed plug-ins (and 0.9.0's) and the release build: the same bits on the seeded" \
+     "analysis ($(wc -l <"$scratch/reference.bits") arrays)"
 
 echo "--- an install whose compilation fails"
 copy_as broken 9.9.9
@@ -114,7 +124,7 @@ grep -q "breakpoint: compiling modules/$module/$module.cpp failed" "$scratch/bro
   fail "the failed install does not name the failing step: $(cat "$scratch/broken.log")"
 grep -q "error running 'make' for the breakpoint package" "$scratch/broken.log" ||
   fail "the failed install does not say that the build failed: $(cat "$scratch/broken.log")"
-grep -E "^breakpoint: .*failed|^error: " "$scratch/broken.log" | sed 's/^/    /'
+grep -E "^breakpoint: .*failed|^error: pkg" "$scratch/broken.log" | sed 's/^/    /'
 octave_user "check_usable('$version')" ||
   fail "after the failed install, breakpoint $version no longer works"
 echo "after the failed install, breakpoint $version is still installed and works"
