@@ -85,6 +85,7 @@ sed 's/^/    /' "$scratch/mismatch.log"
 with_news older 0.9.0
 (cd "$scratch/older" && scripts/package >/dev/null)
 
+# The reference bits: the seeded analysis with the release build's plug-ins.
 octave-cli -q -H --no-window-system --eval \
   "addpath('$reference'); addpath('$tests'); seeded_analysis('$scratch/reference.bits')"
 same_bits() {
