@@ -506,3 +506,40 @@ function value = positiveValues(value, name, scalar)
     error(id, '''%s'' must be %s.', name, shape);
   end
 end
+
+% ---------------------------------------------------------------- demo and checks
+% Run by demo findsteps, test findsteps and pkg test breakpoint. They use
+% only the documented interface, so they hold for any implementation of it.
+
+%!demo
+%! % A seeded noisy staircase: five levels, noise of standard deviation 1.
+%! randn ('state', 7);
+%! truth = repelem ([0; 6; 2; 9; 4], [120; 80; 150; 60; 90]);
+%! signal = truth + randn (size (truth));
+%! findsteps (signal);                  % the plot: signal, fitted levels, steps
+%! [breakpoints, levels, info] = findsteps (signal);
+%! breakpoints'                         % 121 201 351 411, give or take a sample
+
+%!test
+%! % A seeded noisy staircase: every step found, each within 2 samples.
+%! randn ('state', 42);
+%! starts = [1; 151; 251; 401; 481];
+%! truth = repelem ([0; 8; 3; 11; 5], diff ([starts; 601]));
+%! signal = truth + randn (600, 1);
+%! [breakpoints, levels, info] = findsteps (signal);
+%! assert (size (breakpoints), [4 1]);
+%! assert (all (abs (breakpoints - starts(2:end)) <= 2));
+%! % The levels are shaped like the signal and change exactly at the breakpoints.
+%! assert (size (levels), size (signal));
+%! assert (find (diff (levels) ~= 0) + 1, breakpoints);
+%! assert (abs (info.noise - 1) < 0.2);
+
+%!test
+%! % A row signal gives row levels and a column of breakpoints.
+%! randn ('state', 3);
+%! signal = [zeros(1, 40), 5 * ones(1, 40)] + 0.1 * randn (1, 80);
+%! [breakpoints, levels] = findsteps (signal);
+%! assert (breakpoints, 41);
+%! assert (size (levels), [1 80]);
+
+%!error findsteps ()

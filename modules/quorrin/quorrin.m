@@ -38,3 +38,10 @@
 %     quorrin([0 0 0 1 1 1], int32([2 -1]))'    % 3 -1 0 0 0 0
 %
 %   See also VELMORA, TESSARD.
+
+% Checks of the built plug-in (test quorrin, pkg test breakpoint).
+%!test
+%! % The example above: the step's first sample is 0-based position 3.
+%! assert (quorrin ([0 0 0 1 1 1], int32 ([2 -1]))', int32 ([3 -1 0 0 0 0]));
+%!error id=quorrin:nargin quorrin ([0 1])
+%!error id=quorrin:badEntry quorrin ([0 0 1 1], int32 ([0 -1]))

@@ -56,3 +56,12 @@
 %     % and 7 within 1 of 8
 %
 %   See also VELMORA, QUORRIN.
+
+% Checks of the built plug-in (test tessard, pkg test breakpoint).
+%!test
+%! % The example above: 9 is too weak, 3 and 5 lie within 1 of 4, 7 within 1 of 8.
+%! statistic = [0 3 -0.5 -4 0.2 5 0.1 -2 0 1.5]';
+%! merged = tessard (statistic, int32 ([1 3 5 7 9 -1]'), int32 ([4 8 -1]), 2, int32 (1));
+%! assert (merged', int32 ([1 4 8 -1 0 0 0 0 0 0]));
+%!error id=tessard:nargin tessard (1, int32 (-1), int32 (-1), 2)
+%!error id=tessard:noTerminator tessard ([0 1]', int32 (1), int32 (-1), 2, int32 (1))

@@ -51,3 +51,15 @@
 %     breakpoints(1:find(breakpoints == -1))    % 50 and -1: x(51) starts the step
 %
 %   See also TESSARD, QUORRIN.
+
+% Checks of the built plug-in (test velmora, pkg test breakpoint).
+%!test
+%! % A unit step: the statistic peaks at the first sample of the new level.
+%! [statistic, extrema] = velmora ([0 0 0 1 1 1]', 2);
+%! assert (statistic', [0 0 0.5 1 0.5 0]);
+%! assert (extrema', int32 ([3 -1 0 0 0 0]));
+%! % With weights: window 2 scales by sqrt(floor(2/2)) = 1 as well.
+%! assert (velmora ([0 0 0 1 1 1]', 2, ones (6, 1)), statistic);
+%!error id=velmora:nargin velmora (1)
+%!error id=velmora:notDouble velmora (int8 ([1 2 3]), 2)
+%!error id=velmora:weights velmora ([1 2 3], 2, [1 1])
