@@ -16,12 +16,13 @@ constexpr StatusText TEXTS[ENGINE_STATUS_END] = {
     {"windows", "every window must be a whole number from 1 (from 2 with weights) to 2147483647."},
     {"penalty", "the penalty must be a finite number, 0 (the default) or more."},
     {"noise", "the noise must be a finite number, 0 (estimate it) or more."},
-    {"maxSteps", "the largest number of steps must be a whole number from 0, or -1 for any number."},
+    {"maxSteps", "the largest number of steps must be a whole number from 0 (or no bound)."},
     {"minSegment", "the shortest segment must be a whole number of samples from 1."},
     {"outliers", "outliers must be 0 (ignore them) or 1 (make them segments)."},
     {"missing", "missing samples must be 0 (leave them out) or 1 (an error)."},
     {"weights", "every weight must be finite and not negative."},
     {"missingSample", "the signal has a NaN or infinite sample."},
+    {"threads", "the number of threads must be a whole number from 0 (0: every core)."},
 };
 
 }  // namespace

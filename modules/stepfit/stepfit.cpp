@@ -32,6 +32,7 @@ enum {
     SETTING_MIN_SEGMENT,
     SETTING_OUTLIERS,
     SETTING_MISSING,
+    SETTING_THREADS,
     SETTING_END
 };
 // Columns of the results.
@@ -54,7 +55,7 @@ bool isWhole(double v, double low, double high)
 }
 
 // Settings from the row of input 5: NaN keeps a default.
-StepSettings readSettings(const mxArray* array)
+StepSettings readSettings(const mxArray* array, int& threads)
 {
     const Argument input{MODULE, array, "settings", IN_SETTINGS + 1};
     requireRealDouble(input);
@@ -91,6 +92,12 @@ StepSettings readSettings(const mxArray* array)
         if (v != 0.0 && v != 1.0)
             raiseStatus(ENGINE_OUTLIERS);
         settings.outliers = static_cast<int>(v);
+    });
+    threads = 0;
+    set(SETTING_THREADS, [&](double v) {
+        if (!isWhole(v, 0.0, 1024.0))
+            raiseStatus(ENGINE_THREADS);
+        threads = static_cast<int>(v);
     });
     set(SETTING_MISSING, [&](double v) {
         if (v != 0.0 && v != 1.0)
@@ -261,7 +268,8 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     if (windowCount > static_cast<std::size_t>(INT32_MAX))
         raiseStatus(ENGINE_WINDOWS);
 
-    StepSettings settings = readSettings(prhs[IN_SETTINGS]);
+    int threads = 0;
+    StepSettings settings = readSettings(prhs[IN_SETTINGS], threads);
     const double* signal = mxGetPr(prhs[IN_SIGNAL]);
 
     // The fitted levels go straight into their result, which also serves

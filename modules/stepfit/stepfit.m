@@ -14,7 +14,7 @@
 %     WINDOWS   [] for the default windows 2, 4, 8, ... up to a quarter of
 %               each trace, or whole numbers from 1 (2 with weights);
 %               windows longer than a trace are skipped for it
-%     SETTINGS  a row of up to 6 values, NaN for the default:
+%     SETTINGS  a row of up to 7 values, NaN for the default:
 %                 1 penalty     per step, in units of the long-run noise
 %                               variance (default 2 ln N + 3 + 40/sqrt(N)
 %                               for N samples)
@@ -24,6 +24,9 @@
 %                 5 outliers    0 leave lone outliers out of the fit
 %                               (default), 1 keep them in it
 %                 6 missing     0 leave NaN/Inf samples out (default), 1 error
+%                 7 threads     worker threads for the traces, whole from 0
+%                               (default 0: every core); no result
+%                               depends on it
 %
 %   Outputs (double matrices, positions 1-based, one row per item)
 %     STEPS     [trace position size significance window]
@@ -40,9 +43,10 @@
 %     stepfit:tooLarge                  more than 2147483647 samples
 %     stepfit:lengths                   LENGTHS not whole or not adding up
 %     stepfit:weights                   WEIGHTS of the wrong size or value
-%     stepfit:settings                  more than 6 settings
+%     stepfit:settings                  more than 7 settings
 %     stepfit:windows, stepfit:penalty, stepfit:noise, stepfit:maxSteps,
-%     stepfit:minSegment, stepfit:outliers, stepfit:missing
+%     stepfit:minSegment, stepfit:outliers, stepfit:missing,
+%     stepfit:threads
 %                                       that setting out of its range
 %     stepfit:missingSample             a NaN or infinite sample with
 %                                       missing = 1 (the message names the trace)
