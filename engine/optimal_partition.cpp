@@ -115,7 +115,7 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
             if (node.leavesAt >= 0 && here >= node.leavesAt) {
                 continue;
             }
-            if (node.leavesAt < 0 && reach[k] > bestCost) {
+            if (node.leavesAt < 0 && reach[k] < NONE && reach[k] > bestCost) {
                 node.leavesAt = here + (minSegment > 1 ? minSegment : 0);
                 if (minSegment <= 1) {
                     continue;
@@ -144,6 +144,72 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
     return result;
 }
 
+namespace {
+
+// The best segmentation with exactly `steps` steps among the cuts `chosen`
+// (indices into the cuts), by the recursion of segment neighbourhood
+// (Auger and Lawrence 1989) over those cuts alone: O(steps * |chosen|^2).
+Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                    std::int64_t count, double penalty, std::int64_t minSegment,
+                    const std::vector<std::size_t>& chosen, std::size_t steps)
+{
+    const std::size_t n = chosen.size() + 2;  // start, the chosen cuts, the end
+    auto place = [&](std::size_t node) -> std::int64_t {
+        return node == 0 ? 0 : node + 1 == n ? count : cuts[chosen[node - 1]];
+    };
+    auto first = [&](std::size_t node) -> std::size_t { return node == 0 ? 0 : chosen[node - 1] + 1; };
+    // cost[a][b]: the segment from node a to node b, with its short charge.
+    constexpr double NONE = std::numeric_limits<double>::infinity();
+    std::vector<double> cost(n * n, NONE);
+    for (std::size_t a = 0; a + 1 < n; ++a) {
+        Moments segment;
+        std::size_t next = first(a);
+        for (std::size_t b = a + 1; b < n; ++b) {
+            const std::size_t end = b + 1 == n ? intervals.size() : chosen[b - 1] + 1;
+            for (; next < end; ++next) {
+                joinMoments(segment, intervals[next]);
+            }
+            const std::int64_t length = place(b) - place(a);
+            if (length >= minSegment && segment.weight > 0.0) {
+                cost[a * n + b] = segment.spread + shortPenalty(penalty, length);
+            }
+        }
+    }
+    // best[k][b]: nodes 0..b in k + 1 segments.
+    std::vector<double> best((steps + 1) * n, NONE);
+    std::vector<std::size_t> from((steps + 1) * n, 0);
+    for (std::size_t b = 1; b < n; ++b) {
+        best[b] = cost[b];
+    }
+    for (std::size_t k = 1; k <= steps; ++k) {
+        for (std::size_t b = 1; b < n; ++b) {
+            for (std::size_t a = 1; a < b; ++a) {
+                const double value = best[(k - 1) * n + a] + cost[a * n + b];
+                if (value < best[k * n + b]) {
+                    best[k * n + b] = value;
+                    from[k * n + b] = a;
+                }
+            }
+        }
+    }
+    Partition result;
+    if (!(best[steps * n + n - 1] < NONE)) {
+        return result;
+    }
+    result.cost = best[steps * n + n - 1] + penalty * static_cast<double>(steps);
+    std::size_t node = n - 1;
+    for (std::size_t k = steps; k > 0; --k) {
+        node = from[k * n + node];
+        result.chosen.push_back(chosen[node - 1]);
+    }
+    for (std::size_t a = 0, b = result.chosen.size(); a + 1 < b; ++a, --b) {
+        std::swap(result.chosen[a], result.chosen[b - 1]);
+    }
+    return result;
+}
+
+}  // namespace
+
 double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                         std::int64_t count, double penalty, std::int64_t minSegment,
                         std::int64_t maxSteps, Partition& result)
@@ -157,9 +223,11 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     // the interval between the last too low and the first high enough.
     double low = penalty > 0.0 ? penalty : 1.0;
     double high = low;
+    Partition atLow = result;
     Partition atHigh = result;
     for (int k = 0; k < 2100 && steps(atHigh) > maxSteps; ++k) {
         low = high;
+        atLow = std::move(atHigh);
         high = high * 2.0;
         if (!std::isfinite(high)) {
             break;
@@ -175,9 +243,19 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
         Partition atMiddle = optimalPartition(intervals, cuts, count, middle, minSegment);
         if (steps(atMiddle) > maxSteps) {
             low = middle;
+            atLow = std::move(atMiddle);
         } else {
             high = middle;
             atHigh = std::move(atMiddle);
+        }
+    }
+    // Some counts are optimal at no penalty: the best maxSteps of the cuts of
+    // the next larger optimum fill the gap.
+    if (steps(atHigh) < maxSteps && steps(atLow) > maxSteps) {
+        Partition filled = bestAmong(intervals, cuts, count, high, minSegment, atLow.chosen,
+                                     static_cast<std::size_t>(maxSteps));
+        if (steps(filled) == maxSteps) {
+            atHigh = std::move(filled);
         }
     }
     result = std::move(atHigh);

@@ -67,7 +67,10 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
 // The optimal partition at the smallest penalty not below `penalty` that
 // leaves at most `maxSteps` steps (maxSteps < 0: no bound), found by doubling
 // and then halving the interval of penalties to a relative width of 2^-30.
-// Returns the penalty used.
+// Where that optimum has fewer than maxSteps steps (some counts are optimal
+// at no penalty), the best segmentation with exactly maxSteps steps among
+// the cuts of the optimum just below it takes its place. Returns the penalty
+// used.
 double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                         std::int64_t count, double penalty, std::int64_t minSegment,
                         std::int64_t maxSteps, Partition& result);

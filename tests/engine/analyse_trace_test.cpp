@@ -1,0 +1,262 @@
+// The engine's analysis of whole traces: the cases users met, invariance to
+// scale and offset, gaps, weights, outliers, constraints, and errors.
+#include "step_engine.h"
+
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+struct Result {
+    EngineStatus status;
+    std::vector<std::int32_t> positions;
+    std::vector<double> levels;
+    TraceReport report;
+};
+
+Result analyse(const std::vector<double>& x, const StepSettings& settings = {},
+               const std::vector<double>& weights = {})
+{
+    Result r;
+    r.levels.assign(x.size(), -7.0);
+    r.status = analyseTrace(x.data(), weights.empty() ? nullptr : weights.data(),
+                            static_cast<std::int32_t>(x.size()), settings, r.levels.data(), r.report);
+    for (const Step& s : r.report.steps) r.positions.push_back(s.position);
+    return r;
+}
+
+std::vector<double> pulse(std::int64_t before, std::int64_t width, std::int64_t after, double height,
+                          unsigned seed)
+{
+    std::vector<double> x = staircase(before + width + after, {before, before + width}, height, 1.0, seed);
+    return x;
+}
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+TEST(AnalyseTrace, ShortPulsesComeBackWhereTheyAre)
+{
+    // 10-sigma pulses of 2 and 4 samples after 300 samples, on 20 noise draws.
+    for (const std::int64_t width : {2, 4}) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            const Result r = analyse(pulse(300, width, 300, 10.0, seed));
+            ASSERT_EQ(r.status, ENGINE_OK);
+            EXPECT_EQ(r.positions, (std::vector<std::int32_t>{300, static_cast<std::int32_t>(300 + width)}))
+                << "width " << width << " seed " << seed;
+        }
+    }
+}
+
+TEST(AnalyseTrace, NoiseFreeStepsWithAGivenNoise)
+{
+    std::vector<double> x{0, 0, 0, 0, 10, 10, 10, 10, 0, 0, 0, 0};
+    StepSettings settings;
+    settings.noise = 0.1;
+    const Result r = analyse(x, settings);
+    EXPECT_EQ(r.positions, (std::vector<std::int32_t>{4, 8}));
+    EXPECT_EQ(r.levels, x);
+}
+
+TEST(AnalyseTrace, ALoneSpikeIsReportedAndLeftOut)
+{
+    for (unsigned seed = 1; seed <= 10; ++seed) {
+        std::vector<double> x = staircase(200, {100}, 4.0, 1.0, seed);
+        x[149] = 1e6;
+        const Result r = analyse(x);
+        ASSERT_EQ(r.report.outliers, (std::vector<std::int32_t>{149})) << seed;
+        ASSERT_EQ(r.positions.size(), 1u) << seed;
+        EXPECT_NEAR(r.positions[0], 100, 2) << seed;
+        EXPECT_LT(r.levels[149], 10.0);
+        // Kept in the fit on request, it becomes a segment of its own.
+        StepSettings keep;
+        keep.outliers = OUTLIERS_SEGMENT;
+        const Result k = analyse(x, keep);
+        ASSERT_GE(k.positions.size(), 3u) << seed;
+        EXPECT_EQ(k.levels[149], 1e6);
+    }
+}
+
+TEST(AnalyseTrace, SmallStepBetweenLongSegmentsIsFound)
+{
+    // 0.5 sigma over two halves of 5e4 samples: far beyond any fixed window.
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        const Result r = analyse(staircase(100000, {50000}, 0.5, 1.0, seed));
+        ASSERT_EQ(r.positions.size(), 1u);
+        EXPECT_NEAR(r.positions[0], 50000, 50);
+    }
+}
+
+TEST(AnalyseTrace, BreakpointsDoNotDependOnScaleOrOffset)
+{
+    const std::vector<std::int64_t> truth = stepsEvery(3000, 40, 3);
+    const std::vector<double> base = staircase(3000, truth, 3.0, 1.0, 4);
+    const Result reference = analyse(base);
+    ASSERT_GE(reference.positions.size(), truth.size() - 3);
+    for (const double scale : {1e-300, 3e-200, 1.0 / 1024.0, 7.0, 1e100, 1e300}) {
+        for (const double offset : {0.0, 1000.0}) {
+            std::vector<double> x(base.size());
+            for (std::size_t j = 0; j < x.size(); ++j) x[j] = (base[j] + offset) * scale;
+            const Result r = analyse(x);
+            EXPECT_EQ(r.positions, reference.positions) << scale << " " << offset;
+            EXPECT_NEAR(r.report.noise / scale, reference.report.noise, 1e-6 * reference.report.noise);
+        }
+    }
+    // Powers of two scale exactly: the very same doubles.
+    std::vector<double> x(base.size());
+    for (std::size_t j = 0; j < x.size(); ++j) x[j] = base[j] * 0x1p-900;
+    const Result r = analyse(x);
+    for (std::size_t j = 0; j < x.size(); ++j) ASSERT_EQ(r.levels[j], reference.levels[j] * 0x1p-900);
+}
+
+TEST(AnalyseTrace, WeightsOfAnyFiniteSizeAndZeroWeights)
+{
+    const std::vector<double> x = staircase(2000, {500, 1200}, 4.0, 1.0, 8);
+    const Result plain = analyse(x);
+    for (const double w : {1e-300, 1.0, 1e308}) {
+        const Result r = analyse(x, {}, std::vector<double>(x.size(), w));
+        EXPECT_EQ(r.positions, plain.positions) << w;
+        EXPECT_NEAR(r.report.noise, plain.report.noise, 1e-9) << w;
+    }
+    // A zero weight leaves its sample out, as a NaN sample does.
+    std::vector<double> weights(x.size(), 1.0);
+    std::vector<double> gapped = x;
+    for (std::size_t j = 700; j < 760; ++j) {
+        weights[j] = 0.0;
+        gapped[j] = NaN;
+    }
+    const Result zero = analyse(x, {}, weights);
+    const Result nan = analyse(gapped);
+    EXPECT_EQ(zero.positions, nan.positions);
+    EXPECT_EQ(nan.positions, (std::vector<std::int32_t>{500, 1200}));
+    for (std::size_t j = 700; j < 760; ++j) EXPECT_TRUE(std::isnan(nan.levels[j]));
+    EXPECT_EQ(nan.levels[699], nan.levels[760]);
+}
+
+TEST(AnalyseTrace, MissingSamplesAnywhere)
+{
+    std::vector<double> x = staircase(600, {300}, 5.0, 1.0, 9);
+    x[0] = NaN;
+    x[299] = std::numeric_limits<double>::infinity();
+    x[300] = NaN;
+    x[599] = -std::numeric_limits<double>::infinity();
+    const Result r = analyse(x);
+    ASSERT_EQ(r.status, ENGINE_OK);
+    // A step next to a gap goes to the first sample of the fit after it.
+    EXPECT_EQ(r.positions, (std::vector<std::int32_t>{301}));
+    EXPECT_TRUE(std::isnan(r.levels[0]) && std::isnan(r.levels[300]) && std::isnan(r.levels[599]));
+    StepSettings strict;
+    strict.missing = MISSING_ERROR;
+    EXPECT_EQ(analyse(x, strict).status, ENGINE_MISSING);
+    EXPECT_EQ(analyse(std::vector<double>(10, NaN)).positions.size(), 0u);
+}
+
+TEST(AnalyseTrace, ConstraintsHold)
+{
+    const std::vector<std::int64_t> truth = stepsEvery(5000, 20, 10);
+    const std::vector<double> x = staircase(5000, truth, 4.0, 1.0, 11);
+    const Result free = analyse(x);
+    ASSERT_GT(free.positions.size(), 100u);
+    StepSettings bounded;
+    bounded.maxSteps = 25;
+    const Result b = analyse(x, bounded);
+    EXPECT_LE(b.positions.size(), 25u);
+    EXPECT_GE(b.positions.size(), 20u);
+    EXPECT_GT(b.report.steps.front().significance, 5.0);
+    StepSettings none;
+    none.maxSteps = 0;
+    EXPECT_TRUE(analyse(x, none).positions.empty());
+    StepSettings longSegments;
+    longSegments.minSegment = 60;
+    const Result m = analyse(x, longSegments);
+    std::int32_t begin = 0;
+    for (const Segment& s : m.report.segments) {
+        EXPECT_EQ(s.first, begin);
+        EXPECT_GE(s.last - s.first + 1, 60);
+        begin = s.last + 1;
+    }
+    EXPECT_EQ(begin, 5000);
+}
+
+TEST(AnalyseTrace, EveryBreakpointIsTheBestSplitBetweenItsNeighbours)
+{
+    const std::vector<double> x = staircase(3000, stepsEvery(3000, 30, 12), 2.5, 1.0, 13);
+    const Result r = analyse(x);
+    auto spread = [&](std::int64_t a, std::int64_t b) {
+        double m = 0;
+        for (std::int64_t j = a; j < b; ++j) m += x[j];
+        m /= static_cast<double>(b - a);
+        double c = 0;
+        for (std::int64_t j = a; j < b; ++j) c += (x[j] - m) * (x[j] - m);
+        return c;
+    };
+    for (std::size_t k = 0; k < r.positions.size(); ++k) {
+        const std::int64_t a = k == 0 ? 0 : r.positions[k - 1];
+        const std::int64_t c = k + 1 < r.positions.size() ? r.positions[k + 1] : 3000;
+        const double here = spread(a, r.positions[k]) + spread(r.positions[k], c);
+        for (std::int64_t p = a + 1; p < c; ++p)
+            ASSERT_GE(spread(a, p) + spread(p, c), here - 1e-9 * here) << k << " " << p;
+    }
+    // Levels are the segment means, reported and written.
+    for (const Segment& s : r.report.segments) {
+        double sum = 0;
+        for (std::int32_t j = s.first; j <= s.last; ++j) sum += x[j];
+        EXPECT_NEAR(s.level, sum / (s.last - s.first + 1), 1e-9);
+        EXPECT_EQ(r.levels[s.first], s.level);
+        EXPECT_EQ(r.levels[s.last], s.level);
+    }
+}
+
+TEST(AnalyseTrace, TinyAndConstantTraces)
+{
+    for (const std::vector<double>& x : std::vector<std::vector<double>>{
+             {}, {5.0}, {1.0, 2.0}, {1.0, 2.0, 3.0}, std::vector<double>(50, 3.25)}) {
+        const Result r = analyse(x);
+        EXPECT_EQ(r.status, ENGINE_OK);
+        EXPECT_TRUE(r.positions.empty()) << x.size();
+        for (std::size_t j = 0; j < x.size(); ++j)
+            EXPECT_EQ(r.levels[j], x.size() == 50 ? 3.25 : r.report.segments[0].level);
+    }
+}
+
+TEST(CheckStepSettings, NamesTheFirstBadSetting)
+{
+    const std::int32_t zero = 0;
+    const std::int32_t one = 1;
+    struct Case {
+        StepSettings settings;
+        bool weighted;
+        EngineStatus expected;
+    };
+    std::vector<Case> cases;
+    auto add = [&](auto change, bool weighted, EngineStatus expected) {
+        StepSettings s;
+        change(s);
+        cases.push_back({s, weighted, expected});
+    };
+    add([](StepSettings&) {}, false, ENGINE_OK);
+    add([&](StepSettings& s) { s.windows = &zero; s.windowCount = 1; }, false, ENGINE_WINDOWS);
+    add([&](StepSettings& s) { s.windows = &one; s.windowCount = 1; }, true, ENGINE_WINDOWS);
+    add([&](StepSettings& s) { s.windows = &one; s.windowCount = 1; }, false, ENGINE_OK);
+    add([](StepSettings& s) { s.penalty = -1; }, false, ENGINE_PENALTY);
+    add([](StepSettings& s) { s.penalty = NaN; }, false, ENGINE_PENALTY);
+    add([](StepSettings& s) { s.noise = std::numeric_limits<double>::infinity(); }, false, ENGINE_NOISE);
+    add([](StepSettings& s) { s.maxSteps = -2; }, false, ENGINE_MAX_STEPS);
+    add([](StepSettings& s) { s.minSegment = 0; }, false, ENGINE_MIN_SEGMENT);
+    add([](StepSettings& s) { s.outliers = 2; }, false, ENGINE_OUTLIERS);
+    add([](StepSettings& s) { s.missing = -1; }, false, ENGINE_MISSING_MODE);
+    for (const Case& c : cases) EXPECT_EQ(checkStepSettings(c.settings, 10, c.weighted), c.expected);
+    const double weights[] = {1.0, 0.0, -1.0};
+    EXPECT_EQ(checkWeights(weights, 2), ENGINE_OK);
+    EXPECT_EQ(checkWeights(weights, 3), ENGINE_WEIGHTS);
+    for (int s = 1; s < ENGINE_STATUS_END; ++s) {
+        EXPECT_STRNE(engineStatusName(static_cast<EngineStatus>(s)), "unknown");
+        EXPECT_GT(std::strlen(engineStatusMessage(static_cast<EngineStatus>(s))), 10u);
+    }
+}
