@@ -4,7 +4,9 @@
 // frexp and ldexp are exact, so the whole function is plain IEEE arithmetic.
 #include "exact_math.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr double SQRT_HALF = 0.70710678118654752440;
@@ -40,5 +42,11 @@ int nearestPowerOfTwo(double x)
 
 double timesPowerOfTwo(double x, int k)
 {
+    // A product with an exact power of two rounds as ldexp does, and costs
+    // far less; ldexp serves the exponents whose power is not a double.
+    if (k >= -1022 && k <= 1023) {
+        const std::uint64_t bits = static_cast<std::uint64_t>(k + 1023) << 52;
+        return x * std::bit_cast<double>(bits);
+    }
     return std::ldexp(x, k);
 }

@@ -18,6 +18,8 @@ double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int6
                          std::int64_t lag, Trimming trimming, std::vector<double>& squares)
 {
     squares.clear();
+    std::size_t kept = 0;  // without trimming: the count and sum of the squares
+    double sum = 0.0;
     std::size_t next = 0;  // first breakpoint after j
     std::size_t outlierAtJ = 0;
     std::size_t outlierAtLag = 0;
@@ -53,15 +55,23 @@ double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int6
         const double difference = trace.z[j + lag] - trace.z[j];
         const double d = trace.weights.empty() ? difference / std::sqrt(2.0)
                                                : difference / std::sqrt(1.0 / a + 1.0 / b);
-        squares.push_back(outlier ? std::min(d * d, outlierSquare) : d * d);
+        const double square = outlier ? std::min(d * d, outlierSquare) : d * d;
+        if (trimming.kept < 1.0) {
+            squares.push_back(square);
+        } else {
+            kept = kept + 1;
+            sum = sum + square;
+        }
+    }
+    if (trimming.kept >= 1.0) {
+        return kept > 0 ? sum / (static_cast<double>(kept) * trimming.moment) : 0.0;
     }
     if (squares.empty()) {
         return 0.0;
     }
-    const std::size_t kept = std::max<std::size_t>(
+    kept = std::max<std::size_t>(
         1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(squares.size()))));
     std::nth_element(squares.begin(), squares.begin() + (kept - 1), squares.end());
-    double sum = 0.0;
     for (std::size_t k = 0; k < kept; ++k) {
         sum = sum + squares[k];
     }
