@@ -13,8 +13,9 @@ function [signal, steps, levels] = steptrace(count, varargin)
 %   (gaps included).
 %
 %   The trace is built in units of the noise standard deviation sigma:
-%     SIGNAL = Offset + Scale * sigma * (staircase + drift + swing + noise
-%              + outliers), rounded to multiples of Quantise, with NaN gaps.
+%     SIGNAL = Offset + Scale * sigma * R(staircase + drift + swing + noise
+%              + outliers), NaN in the gaps,
+%   where R rounds to multiples of Quantise (or leaves the sum as it is).
 %
 %   Options (names in any case; sizes in units of sigma)
 %     'Dwell'      segment lengths in samples: a scalar D draws each length

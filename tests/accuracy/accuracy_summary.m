@@ -81,7 +81,10 @@ function total = pooled(results, name, kind)
   zero = struct('found', {{}}, 'traces', 0, 'withSteps', 0, 'falseSteps', 0, 'errors', 0, ...
                 'firstError', '', 'seconds', 0);
   total = struct('truth', {{}}, 'findsteps', zero, 'yardstick', zero);
-  for r = results(strcmp({results.scenario}, name) & strcmp({results.kind}, kind))
+  these = results(strcmp({results.scenario}, name) & strcmp({results.kind}, kind));
+  % In trace order, whatever the split among workers: the same sums.
+  [~, order] = sort([these.first]);
+  for r = these(order)
     total.truth = [total.truth, r.truth];
     for method = {'findsteps', 'yardstick'}
       a = total.(method{1});

@@ -4,8 +4,8 @@ function tally = accuracy_unit(s, unit)
 %   UNIT.last of the scenario (see accuracy_scenarios), with steps or
 %   step-free as UNIT.kind says, runs findsteps (defaults) and the yardstick
 %   (the true sigma) on each and returns the scenario's name, the kind,
-%   truth (a cell array of the true steps, one per trace with steps) and,
-%   for each method (fields findsteps and yardstick):
+%   the first trace number, truth (a cell array of the true steps, one per
+%   trace with steps) and, for each method (fields findsteps, yardstick):
 %     found                 a cell array of the steps it found, one per
 %                           trace with steps (NaN where it raised an error)
 %     traces                traces it ran on without an error
@@ -18,7 +18,7 @@ function tally = accuracy_unit(s, unit)
   methods = struct('name', {'findsteps', 'yardstick'}, ...
                    'run', {@(x) findsteps(x), @(x) yardstick(x, sigmaOf(s.options))});
   free = strcmp(unit.kind, 'free');
-  tally = struct('scenario', s.name, 'kind', unit.kind, 'truth', {{}});
+  tally = struct('scenario', s.name, 'kind', unit.kind, 'first', unit.first, 'truth', {{}});
   for m = 1:numel(methods)
     tally.(methods(m).name) = struct('found', {{}}, 'traces', 0, 'withSteps', 0, ...
       'falseSteps', 0, 'errors', 0, 'firstError', '', 'seconds', 0);

@@ -42,6 +42,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -231,12 +232,19 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 
     std::vector<double> starts;
     double cost = 0;
-    if (count > 0) {
-        Partition partition(signal, count, penalty);
-        partition.run();
-        starts = partition.breakpoints();
-        cost = partition.cost();
+    bool outOfMemory = false;
+    try {
+        if (count > 0) {
+            Partition partition(signal, count, penalty);
+            partition.run();
+            starts = partition.breakpoints();
+            cost = partition.cost();
+        }
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;   // raised below, once the vectors are gone
     }
+    if (outOfMemory)
+        raiseError(MODULE, "outOfMemory", "not enough memory for %d samples.", count);
     plhs[OUT_BREAKPOINTS] = mxCreateDoubleMatrix(starts.size(), 1, mxREAL);
     std::copy(starts.begin(), starts.end(), mxGetPr(plhs[OUT_BREAKPOINTS]));
     if (nlhs > OUT_COST) {
