@@ -1,5 +1,6 @@
-# findsteps in Octave over the release build's plug-ins: accuracy on seeded
-# traces, pure noise, options, fitted levels, plot and errors.
+# The toolbox functions in Octave over the release build's plug-ins:
+# findsteps on seeded traces and pure noise, its options, fitted levels, plot
+# and errors; steptrace and scoresteps.
 set -euo pipefail
 . scripts/lib.sh
 need_build_tools

@@ -17,22 +17,18 @@
 %! errorSum = 0; matchedSum = 0;
 %! for row = 1:size(scenarios, 1)
 %!   [count, noise, stepSize, dwell, seeds] = scenarios{row, :};
-%!   matched = 0; found = 0; real = 0;
-%!   for seed = seeds
-%!     [x, steps] = steptrace(seed, count, noise, stepSize, dwell);
-%!     b = findsteps(x);
-%!     [~, recall, meanError] = matchsteps(b, steps, 2);
-%!     hits = round(recall * numel(steps));
-%!     matched = matched + hits;
-%!     found = found + numel(b);
-%!     real = real + numel(steps);
-%!     errorSum = errorSum + hits * meanError;
+%!   [found, truth] = deal(cell(size(seeds)));
+%!   for k = 1:numel(seeds)
+%!     [x, truth{k}] = steptrace(count, 'Noise', noise, 'StepSize', stepSize / noise, ...
+%!                               'Dwell', dwell, 'Seed', seeds(k));
+%!     found{k} = findsteps(x);
 %!   end
-%!   assert(matched / found >= 0.95, 'scenario %d: precision %.3f', row, matched / found);
-%!   assert(matched / real >= 0.95, 'scenario %d: recall %.3f', row, matched / real);
-%!   matchedSum = matchedSum + matched;
+%!   score = scoresteps(found, truth);
+%!   assert(score.precision >= 0.95, 'scenario %d: precision %.3f', row, score.precision);
+%!   assert(score.recall >= 0.95, 'scenario %d: recall %.3f', row, score.recall);
+%!   errorSum = errorSum + score.truePositives * score.meanError;
+%!   matchedSum = matchedSum + score.truePositives;
 %! end
-%! % unrefined, the same steps are about 0.1 sample off on average
 %! assert(errorSum / matchedSum < 0.07, 'mean position error %.3f', errorSum / matchedSum);
 
 %!test

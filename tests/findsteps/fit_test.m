@@ -2,7 +2,7 @@
 % signals and the plot.
 
 %!function x = fixture()
-%!  x = steptrace(21, 3000, 1, [5 9], [40 150]);
+%!  x = steptrace(3000, 'StepSize', [5 9], 'Dwell', [40 150], 'Seed', 21);
 %!endfunction
 
 %!test

@@ -1,7 +1,7 @@
 % Every option overrides its default and reaches the stage it controls.
 
 %!function [x, steps, b0, info0] = fixture()
-%!  [x, steps] = steptrace(31, 4000, 1, [4 12], [30 200]);
+%!  [x, steps] = steptrace(4000, 'StepSize', [4 12], 'Dwell', [30 200], 'Seed', 31);
 %!  [b0, ~, info0] = findsteps(x);
 %!endfunction
 
@@ -49,7 +49,7 @@
 %! % Weights: equal ones change nothing; tiny ones silence a burst of noise
 %! [x, ~, b0] = fixture();
 %! assert(findsteps(x, 'Weights', 3 * ones(size(x))), b0);
-%! [~, steps, levels] = steptrace(31, 4000, 1, [4 12], [30 200]);
+%! [~, steps, levels] = steptrace(4000, 'StepSize', [4 12], 'Dwell', [30 200], 'Seed', 31);
 %! levels(1001:1300) = levels(1000);             % flat under the burst
 %! steps = [steps(steps <= 1000); 1301; steps(steps > 1301)];
 %! sd = ones(size(levels));
@@ -60,6 +60,6 @@
 %! assert(inBurst(findsteps(noisy)) > 5);
 %! [b, ~, info] = findsteps(noisy, 'Weights', 1 ./ sd .^ 2);
 %! assert(inBurst(b), 0);
-%! [precision, recall] = matchsteps(b, steps, 2);
-%! assert(precision >= 0.95 && recall >= 0.95);
+%! score = scoresteps(b, steps, 2);
+%! assert(score.precision >= 0.95 && score.recall >= 0.95);
 %! assert(abs(info.noise - 1 / sqrt(mean(1 ./ sd .^ 2))) < 0.1);
