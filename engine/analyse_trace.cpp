@@ -17,7 +17,9 @@
 //  6. Sigma and rho are taken again from the differences within the
 //     segments of that fit (sigma stays as given with the noise setting) and
 //     steps 5-6 repeat while they change by more than 1 %, eight times at most.
-//  7. Report: segments with their levels and standard errors, steps with
+//  7. Drift: the trace less its least-squares line is segmented as well; with
+//     one penalty more for the slope, the cheaper of the two fits stands.
+//  8. Report: segments with their levels and standard errors, steps with
 //     their sizes and significance, the fitted level of every sample.
 #include "step_engine.h"
 
@@ -90,6 +92,68 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
         settleCandidates(trace, candidates);
     }
     return fit;
+}
+
+// The penalised cost of a segmentation of the trace as it stands.
+double segmentationCost(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                        double penalty)
+{
+    const std::vector<Moments> segments = intervalMoments(trace, breakpoints);
+    double cost = penalty * static_cast<double>(breakpoints.size());
+    std::int64_t begin = 0;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        cost = cost + segments[k].spread + shortPenalty(penalty, end - begin);
+        begin = end;
+    }
+    return cost;
+}
+
+// Step 7 (drift): the trace less its least-squares line is segmented too,
+// and that fit, with the line's slope as one parameter more (one penalty),
+// replaces the fit when it costs less: a drift then needs no staircase.
+void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
+                     const StepSettings& settings, std::vector<double>& work, Fit& fit)
+{
+    double weight = 0.0;
+    double sumT = 0.0;
+    double sumZ = 0.0;
+    for (std::int64_t j = 0; j < trace.count; ++j) {
+        const double w = trace.weight(j);
+        weight = weight + w;
+        sumT = sumT + w * static_cast<double>(j);
+        sumZ = sumZ + w * trace.z[j];
+    }
+    if (!(weight > 0.0)) {
+        return;
+    }
+    const double centre = sumT / weight;
+    const double mean = sumZ / weight;
+    double spreadT = 0.0;
+    double cross = 0.0;
+    for (std::int64_t j = 0; j < trace.count; ++j) {
+        const double w = trace.weight(j);
+        const double t = static_cast<double>(j) - centre;
+        spreadT = spreadT + w * (t * t);
+        cross = cross + w * (t * (trace.z[j] - mean));
+    }
+    if (!(spreadT > 0.0)) {
+        return;
+    }
+    const double slope = cross / spreadT;
+    work.resize(static_cast<std::size_t>(trace.count));
+    for (std::int64_t j = 0; j < trace.count; ++j) {
+        work[j] = trace.z[j] - slope * (static_cast<double>(j) - centre);
+    }
+    const double cost = segmentationCost(trace, fit.breakpoints, penalty);
+    double* original = trace.z;
+    trace.z = work.data();
+    Fit detrended = segmentation(trace, candidates, penalty, settings);
+    const double detrendedCost = segmentationCost(trace, detrended.breakpoints, penalty) + penalty;
+    trace.z = original;
+    if (detrendedCost < cost) {
+        fit = std::move(detrended);
+    }
 }
 
 std::vector<Moments> segmentMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
@@ -248,6 +312,8 @@ EngineStatus analyseTrace(const double* signal, const double* weights, std::int3
                 break;
             }
         }
+        preferDetrended(trace, candidates, penaltyFactor * sigmaUsed * sigmaUsed * factorUsed, settings,
+                        work, fit);
         report.noise = trace.toSignalScale(sigmaUsed);
         report.correlation = factorUsed;
         writeReport(signal, trace, fit, sigmaUsed, factorUsed, levels, report);

@@ -3,11 +3,11 @@
 //   minimise  sum over segments of  [ sum_j w_j (z_j - mean)^2 + short(length) ]
 //             +  penalty * steps
 //
-// where short(l) = penalty * 8 / l^2 makes segments of a few samples pay
+// where short(l) = penalty * 16 / l^2 makes segments of a few samples pay
 // more: heavy-tailed noise throws pairs and triples of large values that a
 // plain penalty would take for short pulses, while a real pulse of a few
 // samples stands far above that (the modified BIC of Zhang and Siegmund 2007
-// charges short segments more for the same reason). It is below 8 % of the
+// charges short segments more for the same reason). It is below 16 % of the
 // penalty from 10 samples on.
 //
 // where segments start only at candidate cuts and each spans at least
@@ -42,7 +42,7 @@ struct Moments {
     double spread = 0.0;
 };
 
-constexpr double SHORT_SEGMENT_WEIGHT = 8.0;
+constexpr double SHORT_SEGMENT_WEIGHT = 16.0;
 
 // The extra charge of a segment of `length` samples at `penalty`.
 double shortPenalty(double penalty, std::int64_t length);

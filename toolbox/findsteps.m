@@ -29,7 +29,7 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %        the fit until it settles.
 %     The penalty is PENALTY * sigma^2 * (1 + rho) / (1 - rho): correlated
 %     noise, whose slow swings look like steps to a white-noise rule, pays
-%     its long-run variance. Segments of a few samples pay 8 / length^2
+%     its long-run variance. Segments of a few samples pay 16 / length^2
 %     penalties more, so that heavy-tailed noise does not make short pulses
 %     out of pairs of large values.
 %
