@@ -141,6 +141,16 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
         return;
     }
     const double slope = cross / spreadT;
+    // A staircase that follows a drift climbs one way; one whose steps go
+    // both ways about evenly is no drift's, and the second fit is spared.
+    const std::vector<Moments> segments = intervalMoments(trace, fit.breakpoints);
+    std::size_t along = 0;
+    for (std::size_t k = 0; k < fit.breakpoints.size(); ++k) {
+        along = along + ((segments[k + 1].mean > segments[k].mean) == (slope > 0.0) ? 1 : 0);
+    }
+    if (fit.breakpoints.size() > 2 && 3 * along < 2 * fit.breakpoints.size()) {
+        return;
+    }
     work.resize(static_cast<std::size_t>(trace.count));
     for (std::int64_t j = 0; j < trace.count; ++j) {
         work[j] = trace.z[j] - slope * (static_cast<double>(j) - centre);

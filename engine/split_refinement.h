@@ -7,7 +7,9 @@
 // With S, W the weighted sum and weight of the left part and T, V those of
 // the whole, the cost is constant minus S^2/W + (T - S)^2/(V - W); the
 // values are taken relative to the mean of the whole, which changes neither
-// the best split nor the precision for large levels.
+// the best split nor the precision for large levels. One pass gives the sums
+// of every segment; each breakpoint then costs one scan of its two segments,
+// and after the first sweep only those whose neighbours moved are scanned.
 #ifndef ENGINE_SPLIT_REFINEMENT_H
 #define ENGINE_SPLIT_REFINEMENT_H
 
