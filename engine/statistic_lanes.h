@@ -10,7 +10,12 @@
 // exactly their order, with IEEE + - * / on doubles and no contraction into
 // fused multiply-adds (the file is built with -ffp-contract=off), so each
 // lane yields, bit for bit, the doubles stepStatistic gives for that trace
-// alone; nothing is reassociated or approximated.
+// alone; nothing is reassociated or approximated. One freedom remains, as
+// in any build of stepStatistic: where two NaNs of different sign meet in
+// one addition (an input NaN and the NaN of, say, inf - inf), the result is
+// the NaN of whichever operand the compiler placed first, so a NaN may come
+// out with the other sign. It is a NaN all the same; every other value is
+// identical.
 //
 // Layout: a lane needs its samples interleaved (sample j of lane k at
 // j * G + k). The traces are interleaved chunk by chunk into a small scratch
@@ -29,9 +34,15 @@
 // processor has them. 32-bit Windows builds use only scalar and SSE2 code:
 // their compiler does not keep the stack 32-byte aligned for AVX spills.
 //
-// Cost: about the division throughput of the widest kernel per sample
-// (division stays a division, as in the single-trace code) plus one
-// interleaving copy; see bench/bench_lanes.cpp and docs/performance.md.
+// Cost: per sample, a lane's share of the divider (division stays a
+// division, as in the single-trace code; its throughput per instruction is
+// about the same at every width, so wider lanes divide more per cycle) and
+// one interleaving copy, against three dependent additions for one trace.
+// A collection beyond the caches runs at about the speed of copying it.
+// Interleaving chunk by chunk measured as fast as interleaving whole traces
+// first and faster than gathering each step's values from the traces
+// (bench/bench_lanes.cpp, bench/lane_layouts.h), and needs only a fixed
+// scratch of rows.
 #ifndef ENGINE_STATISTIC_LANES_H
 #define ENGINE_STATISTIC_LANES_H
 

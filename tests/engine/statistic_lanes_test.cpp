@@ -1,11 +1,24 @@
 // The lanes statistic against the library's stepStatistic, trace by trace,
-// bit for bit, for every kernel this machine runs (each forced in turn, so
-// the scalar and SSE2 code is tested on wider processors too).
+// bit for bit (any NaN matching any NaN, see statistic_lanes.h), for every
+// kernel this machine runs, each forced in turn, so the scalar and SSE2 code
+// is tested on wider processors too, and the eight-lane code through avx2x8
+// where AVX-512 is missing.
 #include "statistic_lanes.h"
 #include "test_support.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace engine {
+
+// Test names and messages show the kernel by name.
+void PrintTo(LaneKernel kernel, std::ostream* os)
+{
+    *os << laneKernelName(kernel);
+}
+
+}  // namespace engine
 
 namespace {
 
