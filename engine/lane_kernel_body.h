@@ -222,8 +222,9 @@ LANES_INLINE void storeBlock(const Group& g, int v, std::int64_t i, T (&r)[W], b
     }
 }
 
-// The per-lane state and step of each form. `at(p, o)` is the vector of
-// vector slot o at row pointer p.
+// The state and step of each form, for V vectors of lanes: `step(v, ...)`
+// advances vector v by one position, reading its three rows through the
+// stream offsets, and returns the statistic there.
 template <int W, int V>
 struct UnweightedChains {
     using T = typename Vector<W>::type;

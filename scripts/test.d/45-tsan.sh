@@ -10,4 +10,10 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" >/dev/null
 cmake --build "$build" --target engine_tests -j "$(jobs)"
-TSAN_OPTIONS="halt_on_error=1 report_thread_leaks=1" "$build/tests/engine/engine_tests" --gtest_brief=1
+# ThreadSanitizer cannot map its shadow memory under some kernels' address
+# randomisation; without randomisation it always can.
+run=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  run=(setarch "$(uname -m)" -R)
+fi
+TSAN_OPTIONS="halt_on_error=1 report_thread_leaks=1" "${run[@]}" "$build/tests/engine/engine_tests" --gtest_brief=1
