@@ -38,11 +38,12 @@
 // division, as in the single-trace code; its throughput per instruction is
 // about the same at every width, so wider lanes divide more per cycle) and
 // one interleaving copy, against three dependent additions for one trace.
-// A collection beyond the caches runs at about the speed of copying it.
-// Interleaving chunk by chunk measured as fast as interleaving whole traces
-// first and faster than gathering each step's values from the traces
-// (bench/bench_lanes.cpp, bench/lane_layouts.h), and needs only a fixed
-// scratch of rows.
+// A collection beyond the caches runs at about the speed of copying it,
+// whatever the layout. Within the caches, interleaving chunk by chunk
+// measured as fast as interleaving whole traces first and faster than
+// gathering each step's values from the traces (bench/bench_lanes.cpp,
+// bench/lane_layouts.h); unlike the first it needs only a fixed scratch
+// (rows for CHUNK positions, not for the whole of every trace).
 #ifndef ENGINE_STATISTIC_LANES_H
 #define ENGINE_STATISTIC_LANES_H
 
