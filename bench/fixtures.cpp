@@ -87,6 +87,27 @@ const Fixture& fixture(std::int32_t count)
     return *slot;
 }
 
+const Collection& collection(std::int32_t traces, std::int32_t count)
+{
+    static std::map<std::pair<std::int32_t, std::int32_t>, std::unique_ptr<Collection>> built;
+    auto& slot = built[{traces, count}];
+    if (!slot) {
+        slot = std::make_unique<Collection>();
+        slot->traces = traces;
+        slot->count = count;
+        std::mt19937_64 random(20240611u + static_cast<std::uint64_t>(traces) * 7919u + count);
+        std::uniform_real_distribution<double> weight(0.5, 1.5);
+        for (std::int32_t k = 0; k < traces; ++k) {
+            const std::vector<double> trace = stepSignal(count, random);
+            slot->signal.insert(slot->signal.end(), trace.begin(), trace.end());
+        }
+        slot->weights.resize(slot->signal.size());
+        for (double& w : slot->weights)
+            w = weight(random);
+    }
+    return *slot;
+}
+
 std::int64_t listLength(const std::vector<std::int32_t>& list)
 {
     std::int64_t n = 0;

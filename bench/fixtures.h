@@ -47,6 +47,22 @@ struct Fixture {
 // The fixture of `count` samples, built on first use (not thread-safe).
 const Fixture& fixture(std::int32_t count);
 
+// A collection of traces of one length, each a step signal like the
+// fixtures' (its own steps and noise), laid end to end as a caller of the
+// engine hands them over, with weights like the fixtures'.
+struct Collection {
+    std::int32_t traces = 0;
+    std::int32_t count = 0;            // samples per trace
+    std::vector<double> signal;        // trace k at k * count
+    std::vector<double> weights;
+    const double* trace(std::int32_t k) const { return signal.data() + std::size_t(k) * count; }
+    const double* traceWeights(std::int32_t k) const { return weights.data() + std::size_t(k) * count; }
+};
+
+// The collection of `traces` traces of `count` samples, built on first use
+// (not thread-safe).
+const Collection& collection(std::int32_t traces, std::int32_t count);
+
 // Entries of a terminated list.
 std::int64_t listLength(const std::vector<std::int32_t>& list);
 

@@ -25,7 +25,7 @@ for fault in "imports mxCreateNumericArray from libmx.dll" "depends on libstdc++
 done
 
 echo "--- SSE2 arithmetic"
-windows/check-sse2.sh "$build/breakpoint/libbreakpoint.a" "$build/libgateway_support.a" \
+windows/check-sse2.sh "$build/breakpoint/libbreakpoint.a" "$build/engine/libengine.a" "$build/libgateway_support.a" \
   $(find "$build"/CMakeFiles/{velmora,tessard,quorrin}.dir -name '*.obj')
 if windows/check-sse2.sh "$build/fixtures/CMakeFiles/x87_arithmetic.dir/x87_arithmetic.cpp.obj" \
      2>/dev/null; then

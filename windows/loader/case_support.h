@@ -40,6 +40,7 @@ std::span<const Case> velmoraCases();
 std::span<const Case> tessardCases();
 std::span<const Case> quorrinCases();
 std::span<const Case> pipelineCases();
+std::span<const Case> engineCases();
 
 // Builds a list of inputs from arrays (Array is move-only).
 template <class... Arrays>

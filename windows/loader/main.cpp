@@ -1,7 +1,8 @@
 // The test host for the 32-bit Windows plug-ins. It loads velmora.mexw32,
 // tessard.mexw32 and quorrin.mexw32 from a folder (by default ..\mex beside
 // the folder of this program), calls each through the embedded host in
-// libmx.dll, and prints one line per case: "ok  NAME" or "FAIL NAME: why".
+// libmx.dll, runs the engine's threads and lanes as this build has them,
+// and prints one line per case: "ok  NAME" or "FAIL NAME: why".
 // The last line is "all cases passed" only when every module loaded and
 // every case passed; anything else, or no such line at all, is a failure.
 #include "case_support.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     failed += runCases("tessard", tessardCases(), modules);
     failed += runCases("quorrin", quorrinCases(), modules);
     failed += runCases("pipeline", pipelineCases(), modules);
+    failed += runCases("engine", engineCases(), modules);
 
     if (failed == 0)
         std::printf("all cases passed\n");

@@ -1,0 +1,66 @@
+// Internal to the lanes statistic: what one pass over a group of traces
+// gets, and the table of compiled kernels (lane_kernels.cpp) with their
+// run-time choice.
+#ifndef ENGINE_LANE_KERNELS_H
+#define ENGINE_LANE_KERNELS_H
+
+#include "statistic_lanes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace engine::lanes {
+
+// The most traces any kernel runs side by side.
+constexpr int MAX_GROUP = 16;
+
+// Positions each stream of rows is interleaved for at a time (a multiple of
+// every lane width): enough to spread the chunk's fixed cost, small enough
+// for the rows to stay in the core's caches.
+constexpr std::int64_t CHUNK = 512;
+
+struct GroupLane {
+    const double* signal;
+    const double* weights;   // null in the unweighted form
+    std::int64_t count;
+    double* statistic;       // null for a lane that only fills the group
+};
+
+// One pass: `size` lanes (the kernel's group size). Lanes that only fill the
+// group repeat lane 0's input and have no output. Every lane with output
+// has 1 <= window <= count, or window 0.
+struct Group {
+    GroupLane lanes[MAX_GROUP];
+    int size;
+    std::int64_t window;
+    std::int64_t shortest;   // least count of the group's lanes
+    std::int64_t longest;    // greatest count
+};
+
+// Runs one group with `rows` (64-byte aligned) of scratchDoubles(size) doubles.
+using GroupKernel = void (*)(const Group& group, double* rows);
+
+// Doubles of scratch a kernel of `groupSize` lanes needs, whatever the
+// window: three streams of CHUNK rows for the signal and as many for the
+// weights.
+constexpr std::size_t scratchDoubles(int groupSize)
+{
+    return 2 * 3 * static_cast<std::size_t>(CHUNK) * static_cast<std::size_t>(groupSize);
+}
+
+struct KernelEntry {
+    GroupKernel unweighted;
+    GroupKernel weighted;
+    int groupSize;
+};
+
+// The entry of a concrete kernel (not `best`); null when this build has no
+// such code.
+const KernelEntry* kernelEntry(LaneKernel kernel);
+
+// Whether the processor runs `kernel` (a concrete one this build has).
+bool processorRuns(LaneKernel kernel);
+
+}  // namespace engine::lanes
+
+#endif  // ENGINE_LANE_KERNELS_H
