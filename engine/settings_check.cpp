@@ -23,6 +23,7 @@ constexpr StatusText TEXTS[ENGINE_STATUS_END] = {
     {"weights", "every weight must be finite and not negative."},
     {"missingSample", "the signal has a NaN or infinite sample."},
     {"threads", "the number of threads must be a whole number from 0 (0: every core)."},
+    {"memory", "there is not enough memory for the analysis."},
 };
 
 }  // namespace

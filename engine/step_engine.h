@@ -55,6 +55,7 @@ enum EngineStatus : int {
     ENGINE_WEIGHTS,      // a weight negative, NaN or infinite
     ENGINE_MISSING,      // a NaN or infinite sample with MISSING_ERROR
     ENGINE_THREADS,      // a thread count that is not a whole number from 0
+    ENGINE_NO_MEMORY,    // the memory of an analysis could not be had
     ENGINE_STATUS_END
 };
 
@@ -100,5 +101,21 @@ EngineStatus checkWeights(const double* weights, std::int32_t count);
 // its contents are unspecified. Settings and weights are checked first.
 EngineStatus analyseTrace(const double* signal, const double* weights, std::int32_t count,
                           const StepSettings& settings, double* levels, TraceReport& report);
+
+// One trace of a collection: its samples, weights (or null) and the room for
+// its fitted levels.
+struct TraceInput {
+    const double* signal;
+    const double* weights;
+    std::int32_t count;
+    double* levels;
+};
+
+// Analyses every trace of a collection, each exactly as analyseTrace would
+// alone, on `threads` worker threads (0: every core): reports[k] is trace
+// k's. Returns ENGINE_OK, or the status of the failing trace of least index,
+// which goes to `failed` (the same whatever the number of threads).
+EngineStatus analyseTraces(const TraceInput* traces, std::size_t count, const StepSettings& settings,
+                           unsigned threads, std::vector<TraceReport>& reports, std::size_t& failed);
 
 #endif  // ENGINE_STEP_ENGINE_H

@@ -166,8 +166,17 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   levelsOf = cell(count, 1);
   offset = 0;
   timed = ~isempty(opts.rate) || ~isempty(opts.time);
+  % The engine's tables list the rows of trace 1, then of trace 2, ...
+  rows = @(table) cumsum([0; accumarray(table(:, 1), 1, [count, 1])]);
+  stepRows = rows(steps);
+  segmentRows = rows(segments);
+  outlierRows = rows(outliers);
+  windowRows = rows(windows);
   for k = 1:count
-    reports{k} = traceInfo(k, perTrace, steps, segments, outliers, windows);
+    reports{k} = traceInfo(k, perTrace, steps(stepRows(k) + 1:stepRows(k + 1), :), ...
+                           segments(segmentRows(k) + 1:segmentRows(k + 1), :), ...
+                           outliers(outlierRows(k) + 1:outlierRows(k + 1), :), ...
+                           windows(windowRows(k) + 1:windowRows(k + 1), :));
     levelsOf{k} = fitted(offset + (1:lengths(k)));
     offset = offset + lengths(k);
     if timed
@@ -250,19 +259,17 @@ function ok = isTrace(value)
   ok = (isnumeric(value) || islogical(value)) && isreal(value) && ~issparse(value);
 end
 
-% The report of trace k from the engine's tables.
-function r = traceInfo(k, perTrace, steps, segments, outliers, windows)
-  s = steps(steps(:, 1) == k, :);
-  g = segments(segments(:, 1) == k, :);
+% The report of trace k from its rows of the engine's tables.
+function r = traceInfo(k, perTrace, s, g, outliers, windows)
   r.noise = perTrace(k, 1);
   r.correlation = perTrace(k, 2);
   r.penalty = perTrace(k, 3);
-  r.windows = windows(windows(:, 1) == k, 2);
+  r.windows = windows(:, 2);
   r.steps = struct('position', s(:, 2), 'size', s(:, 3), 'significance', s(:, 4), ...
                    'window', s(:, 5));
   r.segments = struct('first', g(:, 2), 'last', g(:, 3), 'length', g(:, 4), ...
                       'level', g(:, 5), 'error', g(:, 6));
-  r.outliers = outliers(outliers(:, 1) == k, 2);
+  r.outliers = outliers(:, 2);
 end
 
 function args = timeArgs(opts, k, count)

@@ -116,27 +116,7 @@ mxArray* createMatrix(std::size_t rows, std::size_t columns)
 // into the host's arrays.
 struct Collection {
     std::vector<TraceReport> reports;
-    EngineStatus status = ENGINE_OK;
-    std::size_t failedTrace = 0;
 };
-
-void analyseAll(const double* signal, const double* weights, const std::vector<std::int64_t>& lengths,
-                const StepSettings& settings, double* levels, Collection& out)
-{
-    out.reports.resize(lengths.size());
-    std::int64_t offset = 0;
-    for (std::size_t t = 0; t < lengths.size(); ++t) {
-        const EngineStatus status =
-            analyseTrace(signal + offset, weights == nullptr ? nullptr : weights + offset,
-                         static_cast<std::int32_t>(lengths[t]), settings, levels + offset, out.reports[t]);
-        if (status != ENGINE_OK) {
-            out.status = status;
-            out.failedTrace = t;
-            return;
-        }
-        offset = offset + lengths[t];
-    }
-}
 
 // Copies the reports into the result arrays of the slots that exist.
 void writeResults(const Collection& c, int slots, mxArray* plhs[])
@@ -306,10 +286,17 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                     lengths.push_back(static_cast<std::int64_t>(lengthData[t]));
                 }
             }
+            std::vector<TraceInput> inputs(lengths.size());
+            std::int64_t offset = 0;
+            for (std::size_t t = 0; t < lengths.size(); ++t) {
+                inputs[t] = TraceInput{signal + offset, weights == nullptr ? nullptr : weights + offset,
+                                       static_cast<std::int32_t>(lengths[t]), levels + offset};
+                offset = offset + lengths[t];
+            }
             Collection collection;
-            analyseAll(signal, weights, lengths, settings, levels, collection);
-            status = collection.status;
-            failedTrace = collection.failedTrace + 1;
+            status = analyseTraces(inputs.data(), inputs.size(), settings, static_cast<unsigned>(threads),
+                                   collection.reports, failedTrace);
+            failedTrace = failedTrace + 1;
             if (status == ENGINE_OK) {
                 writeResults(collection, slots, plhs);
             }
@@ -317,7 +304,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     }
     if (workspace != nullptr)
         mxFree(workspace);
-    if (status == ENGINE_MISSING)
+    if (status == ENGINE_MISSING || status == ENGINE_NO_MEMORY)
         raiseError(MODULE, engineStatusName(status), "trace %zu: %s", failedTrace,
                    engineStatusMessage(status));
     if (status != ENGINE_OK)

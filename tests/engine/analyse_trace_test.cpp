@@ -260,3 +260,50 @@ TEST(CheckStepSettings, NamesTheFirstBadSetting)
         EXPECT_GT(std::strlen(engineStatusMessage(static_cast<EngineStatus>(s))), 10u);
     }
 }
+
+TEST(AnalyseTraces, EachTraceAsAloneWhateverTheThreads)
+{
+    // Mixed lengths, an empty trace, gaps; one of them fails when missing
+    // samples are errors.
+    std::vector<std::vector<double>> signals;
+    for (unsigned k = 0; k < 23; ++k) {
+        const std::int64_t count = k == 5 ? 0 : 50 + 397 * k;
+        signals.push_back(staircase(count, stepsEvery(count, 40, k), 3.0, 1.0, 100 + k));
+    }
+    signals[9][17] = NaN;
+    signals[14][3] = NaN;
+    std::vector<std::vector<double>> alone(signals.size());
+    std::vector<TraceReport> reports(signals.size());
+    for (std::size_t k = 0; k < signals.size(); ++k) {
+        alone[k].assign(signals[k].size(), 0.0);
+        ASSERT_EQ(analyseTrace(signals[k].data(), nullptr, static_cast<std::int32_t>(signals[k].size()), {},
+                               alone[k].data(), reports[k]),
+                  ENGINE_OK);
+    }
+    for (const unsigned threads : {1u, 2u, 8u}) {
+        std::vector<std::vector<double>> levels(signals.size());
+        std::vector<TraceInput> inputs;
+        for (std::size_t k = 0; k < signals.size(); ++k) {
+            levels[k].assign(signals[k].size(), 0.0);
+            inputs.push_back({signals[k].data(), nullptr, static_cast<std::int32_t>(signals[k].size()),
+                              levels[k].data()});
+        }
+        std::vector<TraceReport> got;
+        std::size_t failed = 99;
+        ASSERT_EQ(analyseTraces(inputs.data(), inputs.size(), {}, threads, got, failed), ENGINE_OK);
+        for (std::size_t k = 0; k < signals.size(); ++k) {
+            ASSERT_EQ(0, std::memcmp(levels[k].data(), alone[k].data(), sizeof(double) * levels[k].size()));
+            ASSERT_EQ(got[k].steps.size(), reports[k].steps.size());
+            for (std::size_t s = 0; s < got[k].steps.size(); ++s) {
+                EXPECT_EQ(got[k].steps[s].position, reports[k].steps[s].position);
+                EXPECT_EQ(got[k].steps[s].size, reports[k].steps[s].size);
+                EXPECT_EQ(got[k].steps[s].significance, reports[k].steps[s].significance);
+            }
+            EXPECT_EQ(got[k].noise, reports[k].noise);
+        }
+        StepSettings strict;
+        strict.missing = MISSING_ERROR;
+        EXPECT_EQ(analyseTraces(inputs.data(), inputs.size(), strict, threads, got, failed), ENGINE_MISSING);
+        EXPECT_EQ(failed, 9u);
+    }
+}
