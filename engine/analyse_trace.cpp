@@ -23,6 +23,9 @@
 //     their sizes and significance, the fitted level of every sample.
 #include "step_engine.h"
 
+#include "trace_analysis.h"
+
+#include "breakpoint.h"
 #include "candidates.h"
 #include "exact_math.h"
 #include "noise_estimate.h"
@@ -221,117 +224,171 @@ void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fi
     }
 }
 
+
+
 }  // namespace
 
-EngineStatus analyseTrace(const double* signal, const double* weights, std::int32_t count,
-                          const StepSettings& settings, double* levels, TraceReport& report)
+EngineStatus beginAnalysis(TraceAnalysis& a)
 {
-    EngineStatus status = checkStepSettings(settings, count, weights != nullptr);
+    const StepSettings& settings = *a.settings;
+    EngineStatus status = checkStepSettings(settings, a.count, a.weights != nullptr);
     if (status == ENGINE_OK) {
-        status = checkWeights(weights, count);
+        status = checkWeights(a.weights, a.count);
     }
     if (status != ENGINE_OK) {
         return status;
     }
     if (settings.missing == MISSING_ERROR) {
-        for (std::int32_t j = 0; j < count; ++j) {
-            if (!std::isfinite(signal[j])) {
+        for (std::int32_t j = 0; j < a.count; ++j) {
+            if (!std::isfinite(a.signal[j])) {
                 return ENGINE_MISSING;
             }
         }
     }
+    TraceReport& report = *a.report;
     report = TraceReport{};
-    if (count <= 0) {
+    a.active = false;
+    if (a.count <= 0) {
         return ENGINE_OK;
     }
 
     // 1. Prepare.
-    PreparedTrace trace;
-    prepareTrace(signal, weights, count, levels, trace);
-    std::vector<double> work;
+    PreparedTrace& trace = a.trace;
+    prepareTrace(a.signal, a.weights, a.count, a.levels, trace);
 
     // 2. Noise.
-    NoiseEstimate noise = differenceNoise(trace, {}, work);
-    const bool fixedNoise = settings.noise > 0.0;
-    if (fixedNoise) {
+    NoiseEstimate noise = differenceNoise(trace, {}, a.work);
+    a.fixedNoise = settings.noise > 0.0;
+    if (a.fixedNoise) {
         noise.sigma = timesPowerOfTwo(settings.noise, -trace.shift);
     }
-    const double penaltyFactor = settings.penalty > 0.0 ? settings.penalty : defaultPenalty(trace.valid);
-    report.penalty = penaltyFactor;
-    Fit fit;
-    if (noise.sigma > 0.0 && trace.valid >= 2) {
-        double sigma = rescaleToNoise(trace, noise.sigma);
-        double factor = longRunFactor(noise.correlation);
-        double penalty = penaltyFactor * sigma * sigma * factor;
+    a.penaltyFactor = settings.penalty > 0.0 ? settings.penalty : defaultPenalty(trace.valid);
+    report.penalty = a.penaltyFactor;
+    if (!(noise.sigma > 0.0) || trace.valid < 2) {
+        return ENGINE_OK;  // a constant trace, or too few samples: one segment
+    }
+    a.active = true;
+    a.sigma = rescaleToNoise(trace, noise.sigma);
+    a.factor = longRunFactor(noise.correlation);
+    const double penalty = a.penaltyFactor * a.sigma * a.sigma * a.factor;
 
-        // 3. Lone outliers.
-        std::vector<Candidate> candidates;
-        trace.outlierBound = std::sqrt(penalty);
-        const std::vector<std::int64_t> outliers = findLoneOutliers(trace, trace.outlierBound);
-        for (const std::int64_t j : outliers) {
-            report.outliers.push_back(static_cast<std::int32_t>(j));
-            if (settings.outliers == OUTLIERS_IGNORE) {
-                trace.excludeOutlier(j);
-            } else {
-                candidates.push_back(Candidate{j, 1, 0.0});
-                if (j + 1 < trace.count) {
-                    candidates.push_back(Candidate{j + 1, 1, 0.0});
-                }
-            }
-        }
-
-        // 4. Candidates.
-        std::vector<std::int32_t> windows;
-        if (settings.windowCount > 0) {
-            windows.assign(settings.windows, settings.windows + settings.windowCount);
+    // 3. Lone outliers.
+    trace.outlierBound = std::sqrt(penalty);
+    const std::vector<std::int64_t> outliers = findLoneOutliers(trace, trace.outlierBound);
+    for (const std::int64_t j : outliers) {
+        report.outliers.push_back(static_cast<std::int32_t>(j));
+        if (settings.outliers == OUTLIERS_IGNORE) {
+            trace.excludeOutlier(j);
         } else {
-            windows = defaultWindows(trace.count);
-        }
-        const double threshold = candidateThreshold(penaltyFactor);
-        for (const std::int32_t n : windows) {
-            collectCandidates(trace, n, sigma * std::sqrt(factor), threshold, work, candidates);
-        }
-        report.windows = windows;
-        if (trace.count <= EVERY_POSITION_UP_TO) {
-            for (std::int64_t i = 1; i < trace.count; ++i) {
-                candidates.push_back(Candidate{i, 1, 0.0});
+            a.candidates.push_back(Candidate{j, 1, 0.0});
+            if (j + 1 < trace.count) {
+                a.candidates.push_back(Candidate{j + 1, 1, 0.0});
             }
         }
-        settleCandidates(trace, candidates);
-
-        // 5 and 6. Segmentation, and the noise again from its residuals.
-        double sigmaUsed = sigma;
-        double factorUsed = factor;
-        for (int round = 0; round < NOISE_ROUNDS; ++round) {
-            fit = segmentation(trace, candidates, penalty, settings);
-            sigmaUsed = sigma;
-            factorUsed = factor;
-            if (fixedNoise) {
-                break;
-            }
-            const NoiseEstimate again = differenceNoise(trace, fit.breakpoints, work);
-            if (!(again.sigma > 0.0)) {
-                break;
-            }
-            const double againFactor = longRunFactor(again.correlation);
-            const bool settled = closeTo(again.sigma, sigma) && closeTo(againFactor, factor);
-            sigma = again.sigma;
-            factor = againFactor;
-            penalty = penaltyFactor * sigma * sigma * factor;
-            if (settled) {
-                break;
-            }
-        }
-        preferDetrended(trace, candidates, penaltyFactor * sigmaUsed * sigmaUsed * factorUsed, settings,
-                        work, fit);
-        report.noise = trace.toSignalScale(sigmaUsed);
-        report.correlation = factorUsed;
-        writeReport(signal, trace, fit, sigmaUsed, factorUsed, levels, report);
-        return ENGINE_OK;
     }
 
-    // A constant trace, or too few samples of the fit: one segment.
-    report.noise = fixedNoise ? settings.noise : 0.0;
-    writeReport(signal, trace, fit, 0.0, 1.0, levels, report);
+    // 4. The windows whose statistics propose candidates.
+    if (settings.windowCount > 0) {
+        for (std::int32_t k = 0; k < settings.windowCount; ++k) {
+            if (settings.windows[k] <= trace.count) {
+                a.windows.push_back(settings.windows[k]);
+            }
+        }
+    } else {
+        a.windows = defaultWindows(trace.count);
+    }
+    report.windows = a.windows;
+    return ENGINE_OK;
+}
+
+const double* analysisWeights(const TraceAnalysis& a)
+{
+    return a.trace.weights.empty() ? nullptr : a.trace.weights.data();
+}
+
+void addCandidates(TraceAnalysis& a, std::int32_t window, const double* statistic)
+{
+    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor), candidateThreshold(a.penaltyFactor),
+                   statistic, a.candidates);
+}
+
+void finishAnalysis(TraceAnalysis& a)
+{
+    const StepSettings& settings = *a.settings;
+    TraceReport& report = *a.report;
+    PreparedTrace& trace = a.trace;
+    Fit fit;
+    if (!a.active) {
+        report.noise = a.fixedNoise ? settings.noise : 0.0;
+        if (a.count > 0) {
+            writeReport(a.signal, trace, fit, 0.0, 1.0, a.levels, report);
+        }
+        return;
+    }
+    std::vector<Candidate>& candidates = a.candidates;
+    if (trace.count <= EVERY_POSITION_UP_TO) {
+        for (std::int64_t i = 1; i < trace.count; ++i) {
+            candidates.push_back(Candidate{i, 1, 0.0});
+        }
+    }
+    settleCandidates(trace, candidates);
+
+    // 5 and 6. Segmentation, and the noise again from within its segments.
+    double sigma = a.sigma;
+    double factor = a.factor;
+    double penalty = a.penaltyFactor * sigma * sigma * factor;
+    double sigmaUsed = sigma;
+    double factorUsed = factor;
+    for (int round = 0; round < NOISE_ROUNDS; ++round) {
+        fit = segmentation(trace, candidates, penalty, settings);
+        sigmaUsed = sigma;
+        factorUsed = factor;
+        if (a.fixedNoise) {
+            break;
+        }
+        const NoiseEstimate again = differenceNoise(trace, fit.breakpoints, a.work);
+        if (!(again.sigma > 0.0)) {
+            break;
+        }
+        const double againFactor = longRunFactor(again.correlation);
+        const bool settled = closeTo(again.sigma, sigma) && closeTo(againFactor, factor);
+        sigma = again.sigma;
+        factor = againFactor;
+        penalty = a.penaltyFactor * sigma * sigma * factor;
+        if (settled) {
+            break;
+        }
+    }
+    // 7. Drift.
+    preferDetrended(trace, candidates, a.penaltyFactor * sigmaUsed * sigmaUsed * factorUsed, settings,
+                    a.work, fit);
+    // 8. Report.
+    report.noise = trace.toSignalScale(sigmaUsed);
+    report.correlation = factorUsed;
+    writeReport(a.signal, trace, fit, sigmaUsed, factorUsed, a.levels, report);
+}
+
+EngineStatus analyseTrace(const double* signal, const double* weights, std::int32_t count,
+                          const StepSettings& settings, double* levels, TraceReport& report)
+{
+    TraceAnalysis a;
+    a.signal = signal;
+    a.weights = weights;
+    a.count = count;
+    a.levels = levels;
+    a.settings = &settings;
+    a.report = &report;
+    const EngineStatus status = beginAnalysis(a);
+    if (status != ENGINE_OK) {
+        return status;
+    }
+    if (a.active) {
+        for (const std::int32_t n : a.windows) {
+            a.work.resize(static_cast<std::size_t>(count));
+            stepStatistic(a.trace.z, analysisWeights(a), count, n, a.work.data());
+            addCandidates(a, n, a.work.data());
+        }
+    }
+    finishAnalysis(a);
     return ENGINE_OK;
 }

@@ -1,7 +1,5 @@
 #include "candidates.h"
 
-#include "breakpoint.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -18,17 +16,13 @@ std::vector<std::int32_t> defaultWindows(std::int64_t count)
     return windows;
 }
 
-void collectCandidates(const PreparedTrace& trace, std::int32_t window, double deviation,
-                       double threshold, std::vector<double>& statistic,
-                       std::vector<Candidate>& candidates)
+void scanCandidates(const PreparedTrace& trace, std::int32_t window, double deviation,
+                    double threshold, const double* statistic, std::vector<Candidate>& candidates)
 {
     const std::int64_t count = trace.count;
     if (window < 1 || window > count || count < 2) {
         return;
     }
-    statistic.resize(static_cast<std::size_t>(count));
-    const double* weights = trace.weights.empty() ? nullptr : trace.weights.data();
-    stepStatistic(trace.z, weights, static_cast<std::int32_t>(count), window, statistic.data());
 
     const double bound = threshold * deviation;
     // Index in `candidates` of the last one kept of each sign, -1 for none.

@@ -28,12 +28,11 @@ struct Candidate {
 // below 4).
 std::vector<std::int32_t> defaultWindows(std::int64_t count);
 
-// Appends the candidates of one window whose statistic reaches `threshold`
-// noise deviations, given the deviation `deviation` of the statistic (in
-// units of z). `statistic` is working memory.
-void collectCandidates(const PreparedTrace& trace, std::int32_t window, double deviation,
-                       double threshold, std::vector<double>& statistic,
-                       std::vector<Candidate>& candidates);
+// Appends the candidates of one window whose statistic (stepStatistic of
+// the trace's z and weights at that window) reaches `threshold` noise
+// deviations, given the deviation `deviation` of the statistic (in units of z).
+void scanCandidates(const PreparedTrace& trace, std::int32_t window, double deviation,
+                    double threshold, const double* statistic, std::vector<Candidate>& candidates);
 
 // Sorts candidates by position and keeps one per position (the strongest),
 // after moving each to the first sample at or after it that enters the fit
