@@ -92,10 +92,13 @@ build_release() {
   cmake --build --preset release -j "$(jobs)" >/dev/null
 }
 
-# module_folder [FOLDER]: prints the folder of built modules a stage tests:
-# FOLDER when one is given (the stages take it from the environment), else
-# build/release/mex, built first.
+# module_folder [FOLDER]: the shared start of the stages that test built
+# modules in Octave. Installs what they need and prints the folder of
+# modules to test: FOLDER when one is given (the stages take it from the
+# environment), else build/release/mex, built first.
 module_folder() {
+  need_build_tools >&2
+  need_octave >&2
   if [ -n "${1:-}" ]; then
     echo "$1"
     return
