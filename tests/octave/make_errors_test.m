@@ -25,6 +25,15 @@
 %!  fclose(fid);
 %!endfunction
 
+%!function set_compiler(cxx)
+%!  % The compiler mex uses: CXX, or Octave's own for ''.
+%!  if isempty(cxx)
+%!    unsetenv('CXX');
+%!  else
+%!    setenv('CXX', cxx);
+%!  end
+%!endfunction
+
 %!function id = make_error(root, varargin)
 %!  % The identifier of the error the tree's make.m raises, '' for none.
 %!  addpath(fullfile(root, 'matlab'));
@@ -43,23 +52,30 @@
 %!endfunction
 
 %!test
-%! % {library list, files of the module "sample", output folder is a file, identifier}
+%! % {library list, files of the module "sample", output folder is a file,
+%! %  compiler, identifier}; the compiler "false" fails without a word.
 %! good = {'sample.cpp', 'void f() {}'; 'sample.m', '% help'};
 %! cases = {
-%!   "# none\n", good, true, 'make:outdir'
-%!   "# none\n", {'sample.cpp', 'void f() {}'}, false, 'make:module'
-%!   "# none\n", {'sample.m', '% help'}, false, 'make:module'
-%!   "missing_library\n", good, false, 'make:libraries'
-%!   "# none\n", {'sample.cpp', 'int broken = ;'; 'sample.m', '% help'}, false, 'make:compile'
+%!   "# none\n", good, true, '', 'make:outdir'
+%!   "# none\n", {'sample.cpp', 'void f() {}'}, false, '', 'make:module'
+%!   "# none\n", {'sample.m', '% help'}, false, '', 'make:module'
+%!   "missing_library\n", good, false, '', 'make:libraries'
+%!   "# none\n", good, false, 'false', 'make:compile'
 %! };
+%! compiler = getenv('CXX');
 %! for k = 1:rows(cases)
-%!   [libraries, files, outdirIsFile, expected] = cases{k, :};
+%!   [libraries, files, outdirIsFile, cxx, expected] = cases{k, :};
 %!   root = scratch_tree(makeScript, libraries, 'sample', files);
 %!   outdir = fullfile(root, 'out');
 %!   if outdirIsFile
 %!     write_file(outdir, 'not a folder');
 %!   end
-%!   assert(make_error(root, outdir), expected);
+%!   set_compiler(cxx);
+%!   unwind_protect
+%!     assert(make_error(root, outdir), expected);
+%!   unwind_protect_cleanup
+%!     set_compiler(compiler);
+%!   end_unwind_protect
 %! end
 
 %!test

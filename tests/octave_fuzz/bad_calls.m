@@ -63,7 +63,8 @@ randn('state', seed);
 
 failures = 0;
 kinds = {};
-for module = module_names(root)
+modules = module_names(root);
+for module = modules
   if ~exist(fullfile(here, [module{1} '_bad_calls.m']), 'file')
     fprintf(2, 'module %s has no kinds of bad call: tests/octave_fuzz/%s_bad_calls.m is missing\n', ...
             module{1}, module{1});
@@ -136,8 +137,8 @@ if growthKb > allowanceKb
   failures += 1;
 end
 
-printf('%d bad calls of %d kinds (each %d to %d times), seed %d: %d failures\n', ...
-       calls, numel(kinds), min(seen), max(seen), seed, failures);
+printf('%d bad calls of %d kinds to %s (each %d to %d times), seed %d: %d failures\n', ...
+       calls, numel(kinds), strjoin(modules, ', '), min(seen), max(seen), seed, failures);
 printf('resident memory %d KiB before, %d KiB after (growth %d KiB)\n', ...
        residentBefore, residentAfter, growthKb);
 exit(failures > 0);
