@@ -85,9 +85,9 @@ endfunction()
 # write_module_table(TEMPLATE OUTPUT DECLARATION ENTRY): configures the C++
 # source TEMPLATE into OUTPUT, with @MODULE_DECLARATIONS@ replaced by one
 # DECLARATION per module and @MODULE_ENTRIES@ by one ENTRY per module, in
-# each of which @MODULE@ stands for the module's name. A suite's table of
-# the per-module parts it runs, so that a module without its part fails to
-# link, naming the part.
+# each of which @MODULE@ stands for the module's name: a suite's table of
+# the per-module parts it runs (a part file without the function the table
+# names fails to link, naming the function).
 function(write_module_table template output declaration entry)
   set(MODULE_DECLARATIONS "")
   set(MODULE_ENTRIES "")

@@ -1,8 +1,9 @@
 // The test host for the 32-bit Windows plug-ins. It loads NAME.mexw32 of
-// every module that has cases (every module: the build requires its
-// windows/loader/NAME_cases.cpp) from a folder (by default ..\mex beside the
-// folder of this program), calls each through the embedded host in
-// libmx.dll, and prints one line per case: "ok  NAME" or "FAIL NAME: why".
+// every module from a folder (by default ..\mex beside the folder of this
+// program), runs the module's cases (windows/loader/NAME_cases.cpp, which the
+// build requires of every module) and then the pipeline's through the
+// embedded host in libmx.dll, and prints one line per case: "ok  NAME" or
+// "FAIL NAME: why".
 // The last line is "all cases passed" only when every module loaded and
 // every case passed; anything else, or no such line at all, is a failure.
 #include "case_support.h"
