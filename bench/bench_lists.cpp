@@ -1,8 +1,9 @@
 // The list routines against a streaming read and write of the bytes each one
-// touches.
+// touches; the copy and the merge also against their one-entry rounds.
 #include "breakpoint.h"
 #include "fixtures.h"
 #include "floors.h"
+#include "plain_lists.h"
 #include "registry.h"
 
 #include <chrono>
@@ -56,12 +57,20 @@ Traffic copyTraffic(const Fixture& f, std::int32_t window)
     return {bytes, bytes};
 }
 
-void copy(benchmark::State& state, std::int32_t count, std::int32_t window)
+using CopyList = int (*)(const std::int32_t*, std::int32_t*);
+
+void copy(benchmark::State& state, std::int32_t count, std::int32_t window, CopyList run)
 {
     const Fixture& f = fixture(count);
-    std::vector<std::int32_t> out(f.stage(window).extrema.size());
+    const std::vector<std::int32_t>& list = f.stage(window).extrema;
+    std::vector<std::int32_t> out(list.size());
+    run(list.data(), out.data());
+    if (out != list) {
+        state.SkipWithError("the copy differs from its source");
+        return;
+    }
     for (auto _ : state) {
-        copyList(f.stage(window).extrema.data(), out.data());
+        run(list.data(), out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -119,12 +128,21 @@ Traffic mergeTraffic(const Fixture& f, bool dense)
     return {INT_BYTES * (p + 1 + s + 1), INT_BYTES * (listLength(out) + 1)};
 }
 
-void merge(benchmark::State& state, std::int32_t count, bool dense)
+using MergeLists = int (*)(const std::int32_t*, const std::int32_t*, std::int32_t, std::int32_t, std::int32_t*);
+
+void merge(benchmark::State& state, std::int32_t count, bool dense, MergeLists run)
 {
     const Fixture& f = fixture(count);
     std::vector<std::int32_t> out(count);
+    std::vector<std::int32_t> expected(count);
+    mergeLists(primary(f, dense).data(), secondary(f, dense).data(), TOLERANCE, count, expected.data());
+    run(primary(f, dense).data(), secondary(f, dense).data(), TOLERANCE, count, out.data());
+    if (out != expected) {
+        state.SkipWithError("the merge differs from the library's");
+        return;
+    }
     for (auto _ : state) {
-        mergeLists(primary(f, dense).data(), secondary(f, dense).data(), TOLERANCE, count, out.data());
+        run(primary(f, dense).data(), secondary(f, dense).data(), TOLERANCE, count, out.data());
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -152,11 +170,17 @@ const bool registered = [] {
                       true);
         registerFloor("thresholdList/" + w, [window](const Fixture& f) { return thresholdTraffic(f, window); });
     }
-    registerSizes("copyList/w20", [](benchmark::State& s, std::int32_t n) { copy(s, n, SHORT_WINDOW); });
+    registerSizes("copyList/w20", [](benchmark::State& s, std::int32_t n) { copy(s, n, SHORT_WINDOW, copyList); });
+    // Not floors but the same routines one entry per round: the report
+    // reads them as the speed-up of the library's four-entry rounds.
+    registerSizes("plain:copyList/w20",
+                  [](benchmark::State& s, std::int32_t n) { copy(s, n, SHORT_WINDOW, plainCopyList); });
     registerFloor("copyList/w20", [](const Fixture& f) { return copyTraffic(f, SHORT_WINDOW); });
     for (const bool dense : {false, true}) {
         const std::string v = dense ? "dense" : "analysis";
-        registerSizes("mergeLists/" + v, [dense](benchmark::State& s, std::int32_t n) { merge(s, n, dense); });
+        registerSizes("mergeLists/" + v, [dense](benchmark::State& s, std::int32_t n) { merge(s, n, dense, mergeLists); });
+        registerSizes("plain:mergeLists/" + v,
+                      [dense](benchmark::State& s, std::int32_t n) { merge(s, n, dense, plainMergeLists); });
         registerFloor("mergeLists/" + v, [dense](const Fixture& f) { return mergeTraffic(f, dense); });
     }
     return true;

@@ -2,8 +2,12 @@
 
 int copyList(const std::int32_t* source, std::int32_t* destination)
 {
-    // Four entries per round: fewer loop tests, and still no element read
-    // past the terminator.
+    // Four entries per round. Every entry keeps its own terminator test, so
+    // no element past the terminator is read, but three of every four go
+    // without the loop's index update and jump back: 1.2 to 1.4 times as
+    // fast as one entry per round while the list sits in the caches, about
+    // as fast once memory binds (benchmark plain:copyList,
+    // bench/plain_lists.cpp).
     std::int64_t i = 0;
     for (;; i += 4) {
         if (source[i] == LIST_END)

@@ -1,3 +1,33 @@
+// findExtrema: the positive local maxima and the negative local minima of a
+// statistic, a flat top or bottom once, at its first position.
+//
+// One pass over the inner positions j = 1 .. count - 2, with c = s[j],
+// p = s[j - 1] and q = s[j + 1], and two markers: the first position of a
+// run of equal positive values entered from below and not yet left (the
+// top marker), and its mirror image for negative runs (the bottom marker).
+// At each position at most one row of this table of cases matches:
+//
+//   row   c       p        q        effect
+//   1     c > 0   p < c    q < c    append j (a peak of one sample)
+//   2     c > 0   p < c    q == c   top marker = j (a flat top begins)
+//   3     c > 0   p == c   q < c    append the top marker if set; clear it
+//   4     c > 0   p == c   q > c    clear the top marker (left upward)
+//   5     c < 0   p > c    q > c    append j
+//   6     c < 0   p > c    q == c   bottom marker = j
+//   7     c < 0   p == c   q > c    append the bottom marker if set; clear it
+//   8     c < 0   p == c   q < c    clear the bottom marker
+//
+// Comparisons are IEEE ones: any with a NaN is false, so a NaN c, p or q
+// matches no row, and a zero c matches none either. Only these rows change
+// the markers; a sign change, a zero or a NaN leaves them be. So a run that
+// starts at position 0 or reaches count - 1 is never reported, each position
+// appends at most one entry, and the list is ascending unless a NaN hid the
+// end of a run: its marker then stays pending and a later row 3 (or 7) can
+// append it after larger positions.
+//
+// Cost: three reads per position and a write per extremum. Where no two
+// neighbours are equal, blocks of 64 positions are decided from sign bits
+// with SSE2 (below), which gives the same entries as the table.
 #include "breakpoint.h"
 
 #if defined(__SSE2__)
@@ -14,7 +44,7 @@ struct Scan {
     std::int64_t written = 0;
 };
 
-// Position j through the whole table of cases.
+// Position j through the table of cases at the top of this file.
 inline void examine(const double* statistic, std::int64_t j, Scan& scan, std::int32_t* extrema)
 {
     const double c = statistic[j];

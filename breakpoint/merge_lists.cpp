@@ -9,7 +9,12 @@ inline std::int64_t appendBelow(const std::int32_t* source, std::int64_t from, s
                                 std::int32_t* merged, std::int64_t& o, std::int64_t room)
 {
     std::int64_t p = from;
-    // Four entries per round while four slots are free: fewer loop tests.
+    // Four entries per round while four slots are free. Every entry keeps
+    // its own tests, but three of every four go without the loop's index
+    // updates, room test and jump back: the merge into a dense list runs 1.3
+    // to 1.7 times as fast as with one entry per round, that of an
+    // analysis's short runs as fast (benchmark plain:mergeLists,
+    // bench/plain_lists.cpp).
     for (; o + 4 <= room; p += 4, o += 4) {
         const std::int32_t a0 = source[p];
         if (a0 == LIST_END || a0 >= limit)

@@ -2,34 +2,33 @@
 # gateway fuzzers and running them. Source it from the repository root after
 # scripts/lib.sh.
 #
-# Each harness is built twice: for 64-bit x86 (build/fuzz) and for 32-bit
-# x86 (build/fuzz32), the word size of the Windows plug-ins, where size_t
-# and the hosts' size arithmetic are 32 bits wide. A harness is named by its
-# build and module, e.g. build/fuzz32/tessard.
+# Every module (module_names) has a harness, built twice: for 64-bit x86
+# (build/fuzz) and for 32-bit x86 (build/fuzz32), the word size of the
+# Windows plug-ins, where size_t and the hosts' size arithmetic are 32 bits
+# wide. A harness is named by its build and module, e.g. build/fuzz32/tessard.
 
 FUZZ_BUILDS=(build/fuzz build/fuzz32)
-FUZZ_MODULES=(velmora tessard quorrin)
 # Inputs of up to 16 KiB reach signals of a few thousand samples; a call
 # taking 20 s or 2 GiB is a finding too.
 FUZZ_FLAGS=(-max_len=16384 -timeout=20 -rss_limit_mb=2048)
 export UBSAN_OPTIONS=print_stacktrace=1
 
 fuzz_harnesses() {
-  local build module
+  local build module modules
+  modules=$(module_names) || return 1
   for build in "${FUZZ_BUILDS[@]}"; do
-    for module in "${FUZZ_MODULES[@]}"; do
+    for module in $modules; do
       echo "$build/$module"
     done
   done
 }
 
-# Every way a module's calls can end, as its harness reports them.
+# Every way a module's calls can end, as its harness reports them: "ok" and
+# each error identifier that the module's help file lists.
 fuzz_outcomes() {
-  case $1 in
-    velmora) echo ok velmora:{nargin,nargout,notDouble,tooLarge,empty,window,weights} ;;
-    tessard) echo ok tessard:{nargin,nargout,notDouble,notInt32,tooLarge,empty,noTerminator,badEntry,noRoom} ;;
-    quorrin) echo ok quorrin:{nargin,nargout,notDouble,notInt32,tooLarge,empty,noTerminator,badEntry} ;;
-  esac
+  local errors
+  errors=$(module_errors "$1") || return 1
+  echo ok $errors
 }
 
 build_fuzzers() {
@@ -58,15 +57,20 @@ fuzz_inputs() {
 # harness runs the committed inputs of its module cleanly, and the seeds
 # reach every outcome of that module.
 check_seeds() {
-  local fresh=build/fuzz/seeds harness module outcome reached status=0
+  local fresh=build/fuzz/seeds harnesses harness module outcomes outcome reached status=0
   rm -rf "$fresh"
   build/fuzz/write_seeds "$fresh"
   if ! diff -r "$fresh" fuzz/corpus >/dev/null; then
     echo "fuzz/corpus is out of date: rerun build/fuzz/write_seeds fuzz/corpus" >&2
     status=1
   fi
-  for harness in $(fuzz_harnesses); do
+  harnesses=$(fuzz_harnesses) || return 1
+  for harness in $harnesses; do
     module=$(basename "$harness")
+    if ! outcomes=$(fuzz_outcomes "$module"); then
+      status=1
+      continue
+    fi
     # shellcheck disable=SC2046
     if ! reached=$(FUZZ_REPORT=1 "${harness}_fuzz" $(find $(fuzz_inputs "$module") -type f) 2>&1); then
       echo "$reached" | tail -30 >&2
@@ -74,7 +78,7 @@ check_seeds() {
       status=1
       continue
     fi
-    for outcome in $(fuzz_outcomes "$module"); do
+    for outcome in $outcomes; do
       if ! grep -qx "outcome: $outcome" <<<"$reached"; then
         echo "$harness: no seed ends in $outcome" >&2
         status=1
@@ -89,10 +93,11 @@ check_seeds() {
 # inputs) and its log beside it; prints one line per harness and fails on
 # any finding. The input of a finding is kept in build/fuzz/findings.
 run_fuzzers() {
-  local seconds=$1 work=$2 harness name pids=() status=0 k=0 corpus
+  local seconds=$1 work=$2 harnesses harness name pids=() status=0 k=0 corpus
   shift 2
+  harnesses=$(fuzz_harnesses) || return 1
   mkdir -p build/fuzz/findings
-  for harness in $(fuzz_harnesses); do
+  for harness in $harnesses; do
     name=$(tr / - <<<"${harness#build/}")
     mkdir -p "$work/$name"
     "${harness}_fuzz" "${FUZZ_FLAGS[@]}" "$@" -max_total_time="$seconds" \
@@ -100,7 +105,7 @@ run_fuzzers() {
       "$work/$name" $(fuzz_inputs "$(basename "$harness")") >"$work/$name.log" 2>&1 &
     pids+=($!)
   done
-  for harness in $(fuzz_harnesses); do
+  for harness in $harnesses; do
     name=$(tr / - <<<"${harness#build/}")
     if wait "${pids[$k]}"; then
       corpus=$(find "$work/$name" -type f | wc -l)

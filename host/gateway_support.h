@@ -3,8 +3,8 @@
 // raw pointers and lengths the breakpoint library trusts.
 //
 // Compiled with each gateway against the host's own "mex.h" (Octave's,
-// MATLAB's or the embedded test host's), so it uses only the MEX operations
-// every one of them offers.
+// MATLAB's, or mex_api/mex.h for the Windows plug-ins and the embedded test
+// host), so it uses only the MEX operations every one of them offers.
 //
 // Every check either returns or raises an error through the host; the error
 // routine never returns. It may unwind with a C++ exception or longjmp past

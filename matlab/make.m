@@ -1,18 +1,35 @@
 function make(outdir, varargin)
-%MAKE  Build the velmora, tessard and quorrin modules for MATLAB or Octave.
-%   MAKE compiles the three modules with the compiler that MEX is set up
-%   to use, writes them into the folder 'mex' beside this file and copies
-%   their help files and FINDSTEPS there. Afterwards run addpath on that folder.
+%MAKE  Build the toolbox's modules for MATLAB or Octave.
+%   MAKE compiles every module, each folder modules/NAME of the toolbox with
+%   its gateway NAME.cpp and its help file NAME.m, with the compiler that
+%   MEX is set up to use, optimised and without debug information. It writes
+%   them into the folder 'mex' beside this file and copies there their help
+%   files and the toolbox's own functions (toolbox/*.m). Afterwards run
+%   addpath on that folder.
 %
 %   MAKE(OUTDIR) writes them into OUTDIR, which is created when missing.
 %
-%   MAKE(OUTDIR, '-compatibleArrayDims') builds against MATLAB's 32-bit
-%   array API instead of the default '-largeArrayDims'. Octave has only one
-%   array API and ignores the option.
+%   MAKE(OUTDIR, OPTION, ...) takes these options:
+%     '-compatibleArrayDims'  build against MATLAB's 32-bit array API
+%                             instead of the default '-largeArrayDims'.
+%                             Octave has only one array API and ignores it.
+%     '-g'                    keep debug information, for a debugger.
 %
-%   Every module is compiled with -ffp-contract=off (no fused multiply-add)
-%   and, on 32-bit x86, with SSE2 arithmetic, so that every platform gives
-%   the same doubles.
+%   Every module is compiled together with the sources of host/ and of the
+%   library folders that modules/libraries.txt lists, with -ffp-contract=off
+%   (no fused multiply-add) and, on 32-bit x86, with SSE2 arithmetic, so
+%   that every platform gives the same doubles.
+%
+%   Errors (identifier: when)
+%     make:option     an option is unknown
+%     make:outdir     OUTDIR is a file, or cannot be created
+%     make:module     a folder under modules/ lacks its NAME.cpp or NAME.m,
+%                     or there is no module at all
+%     make:libraries  modules/libraries.txt is missing, or names a folder
+%                     that does not exist
+%     make:compile    the compiler failed on a module (its own messages
+%                     come first)
+%     make:copy       a help file or a toolbox function cannot be copied
 %
 %   Example
 %     make(fullfile(tempdir, 'breakpoint-mex'));
@@ -24,66 +41,167 @@ root = fileparts(here);
 if nargin < 1 || isempty(outdir)
   outdir = fullfile(here, 'mex');
 end
-arrayDims = arrayDimsOption(varargin);
-if ~exist(outdir, 'dir')
-  mkdir(outdir);
+[arrayDims, debug] = parseOptions(varargin);
+modules = moduleNames(root);
+folders = sourceFolders(root);
+makeFolder(outdir);
+
+includes = cellfun(@(folder) ['-I' folder], folders, 'UniformOutput', false);
+shared = {};
+for k = 1:numel(folders)
+  shared = [shared, sourcesIn(folders{k})]; %#ok<AGROW>
 end
 
-includes = {['-I' fullfile(root, 'breakpoint')], ['-I' fullfile(root, 'host')]};
-shared = [sourcesIn(fullfile(root, 'host')), sourcesIn(fullfile(root, 'breakpoint'))];
-modules = {'velmora', 'tessard', 'quorrin'};
-
 if exist('OCTAVE_VERSION', 'builtin')
-  % Octave's mex reads its compiler flags from the environment.
-  previous = getenv('CXXFLAGS');
-  restoreFlags = onCleanup(@() setenv('CXXFLAGS', previous));
-  base = previous;
-  if isempty(base)
-    base = strtrim(mkoctfile('-p', 'CXXFLAGS'));
-  end
-  setenv('CXXFLAGS', [base ' ' gccFlags(computer())]);
+  % Octave's mex reads its compiler and linker flags from the environment.
+  restoreFlags = octaveFlags(debug); %#ok<NASGU>
   for k = 1:numel(modules)
-    gateway = fullfile(root, 'modules', modules{k}, [modules{k} '.cpp']);
-    mex('-o', fullfile(outdir, [modules{k} '.' mexext]), includes{:}, gateway, shared{:});
+    compile(modules{k}, '-o', fullfile(outdir, [modules{k} '.' mexext]), includes{:}, ...
+            gateway(root, modules{k}), shared{:});
   end
 else
-  flags = compilerFlags();
+  options = {arrayDims, compilerFlags(), '-outdir', outdir};
+  if debug
+    options{end + 1} = '-g';
+  end
   for k = 1:numel(modules)
-    gateway = fullfile(root, 'modules', modules{k}, [modules{k} '.cpp']);
-    mex(arrayDims, flags, '-outdir', outdir, '-output', modules{k}, ...
-        includes{:}, gateway, shared{:});
+    compile(modules{k}, options{:}, '-output', modules{k}, includes{:}, gateway(root, modules{k}), ...
+            shared{:});
   end
 end
 
 for k = 1:numel(modules)
-  copyfile(fullfile(root, 'modules', modules{k}, [modules{k} '.m']), outdir);
+  copyInto(fullfile(root, 'modules', modules{k}, [modules{k} '.m']), outdir);
 end
-% The toolbox functions written in the host language go beside the modules.
+% The toolbox's own functions go beside the modules.
 scripts = dir(fullfile(root, 'toolbox', '*.m'));
 for k = 1:numel(scripts)
-  copyfile(fullfile(root, 'toolbox', scripts(k).name), outdir);
+  copyInto(fullfile(root, 'toolbox', scripts(k).name), outdir);
 end
 fprintf('Built %s into %s\n', strjoin(modules, ', '), outdir);
 end
 
-function option = arrayDimsOption(options)
-option = '-largeArrayDims';
+function [arrayDims, debug] = parseOptions(options)
+arrayDims = '-largeArrayDims';
+debug = false;
 for k = 1:numel(options)
   switch options{k}
-    case '-compatibleArrayDims'
-      option = '-compatibleArrayDims';
-    case '-largeArrayDims'
-      option = '-largeArrayDims';
+    case {'-compatibleArrayDims', '-largeArrayDims'}
+      arrayDims = options{k};
+    case '-g'
+      debug = true;
     otherwise
-      error('make:option', 'unknown option "%s"; use -largeArrayDims or -compatibleArrayDims.', ...
+      error('make:option', 'unknown option "%s"; use -largeArrayDims, -compatibleArrayDims or -g.', ...
             options{k});
   end
 end
 end
 
+function names = moduleNames(root)
+% Every folder under modules/ is a module of the folder's name.
+listing = dir(fullfile(root, 'modules'));
+listing = listing([listing.isdir] & ~ismember({listing.name}, {'.', '..'}));
+names = sort({listing.name});
+if isempty(names)
+  error('make:module', 'no module folder under %s.', fullfile(root, 'modules'));
+end
+for k = 1:numel(names)
+  for part = {'.cpp', '.m'}
+    file = fullfile(root, 'modules', names{k}, [names{k} part{1}]);
+    if ~isfile(file)
+      error('make:module', 'the module folder modules/%s has no %s%s.', names{k}, names{k}, part{1});
+    end
+  end
+end
+end
+
+function folders = sourceFolders(root)
+% host/, then the library folders of modules/libraries.txt (one name a
+% line; a line starting with # is a comment).
+list = fullfile(root, 'modules', 'libraries.txt');
+if ~isfile(list)
+  error('make:libraries', '%s is missing.', list);
+end
+lines = strtrim(regexp(fileread(list), '[^\r\n]+', 'match'));
+names = lines(~cellfun(@isempty, lines) & ~strncmp(lines, '#', 1));
+folders = cellfun(@(name) fullfile(root, name), [{'host'}, names], 'UniformOutput', false);
+for k = 1:numel(folders)
+  if ~isfolder(folders{k})
+    error('make:libraries', 'modules/libraries.txt names %s, which is no folder.', folders{k});
+  end
+end
+end
+
+function makeFolder(outdir)
+if isfolder(outdir)
+  return;
+end
+if isfile(outdir)
+  error('make:outdir', 'the output folder "%s" is a file.', outdir);
+end
+[created, message] = mkdir(outdir);
+if ~created
+  error('make:outdir', 'cannot create the output folder "%s": %s', outdir, message);
+end
+end
+
+function file = gateway(root, module)
+file = fullfile(root, 'modules', module, [module '.cpp']);
+end
+
 function files = sourcesIn(folder)
 listing = dir(fullfile(folder, '*.cpp'));
 files = cellfun(@(name) fullfile(folder, name), {listing.name}, 'UniformOutput', false);
+end
+
+function compile(module, varargin)
+try
+  mex(varargin{:});
+catch failure
+  error('make:compile', 'the module %s did not compile: %s', module, failure.message);
+end
+end
+
+function copyInto(file, outdir)
+[copied, message] = copyfile(file, outdir);
+if ~copied
+  error('make:copy', 'cannot copy %s into %s: %s', file, outdir, message);
+end
+end
+
+function restore = octaveFlags(debug)
+% CXXFLAGS and LDFLAGS for Octave's mex: the caller's, or else Octave's own,
+% then without debug information (stripped at the link) unless DEBUG, with
+% optimisation, and with the arithmetic flags. The returned object puts the
+% caller's back when it goes.
+names = {'CXXFLAGS', 'LDFLAGS'};
+previous = cellfun(@getenv, names, 'UniformOutput', false);
+restore = onCleanup(@() restoreEnvironment(names, previous));
+flags = previous;
+for k = 1:numel(names)
+  if isempty(flags{k})
+    flags{k} = strtrim(mkoctfile('-p', names{k}));
+  end
+end
+if ~debug
+  flags{1} = regexprep(flags{1}, '(^|\s)-g\S*', ' ');
+  flags{2} = [flags{2} ' -s'];
+end
+if isempty(regexp(flags{1}, '(^|\s)-O', 'once'))
+  flags{1} = [flags{1} ' -O2'];
+end
+setenv('CXXFLAGS', [flags{1} ' ' gccFlags(computer())]);
+setenv('LDFLAGS', flags{2});
+end
+
+function restoreEnvironment(names, values)
+for k = 1:numel(names)
+  if isempty(values{k})
+    unsetenv(names{k});
+  else
+    setenv(names{k}, values{k});
+  end
+end
 end
 
 function flags = gccFlags(platform)

@@ -234,8 +234,11 @@ entries = {
   'thresholdList', 'w20', 'floor:', 'streaming';
   'thresholdList', 'w200', 'floor:', 'streaming';
   'mergeLists', 'analysis', 'floor:', 'streaming';
+  'mergeLists', 'analysis', 'plain:', 'one entry per round';
   'mergeLists', 'dense', 'floor:', 'streaming';
+  'mergeLists', 'dense', 'plain:', 'one entry per round';
   'copyList', 'w20', 'floor:', 'streaming';
+  'copyList', 'w20', 'plain:', 'one entry per round';
   'refineBreakpoints', 'analysis', 'straightforward:', 'fresh passes';
   'refineBreakpoints', 'dense', 'straightforward:', 'fresh passes'};
 for k = 1:rows(entries)
@@ -243,7 +246,9 @@ for k = 1:rows(entries)
   key = [routine, '/', variant];
   own = lib(key);
   other = lib([prefix, key]);
-  table = [table, row(['`', routine, '`'], variant, 'ns/sample', own)];
+  if k == 1 || ~strcmp(key, [entries{k - 1, 1}, '/', entries{k - 1, 2}])
+    table = [table, row(['`', routine, '`'], variant, 'ns/sample', own)];
+  end
   table = [table, row('', '', [floorName, ' ns/sample'], other)];
   if strcmp(prefix, 'floor:')
     table = [table, row('', '', '× floor', own ./ other)];

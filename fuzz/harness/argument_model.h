@@ -3,6 +3,13 @@
 // classes the modules take, the size limit of input 1, scalars and index
 // lists. Each function returns the error the argument must raise, or
 // nothing when the argument is acceptable.
+//
+// The model, its error texts included, is written apart from the gateways,
+// the host adapter (host/) and the gateway tests, and on purpose shares
+// nothing with them: independence is its point. Were it to take its texts or
+// rules from the code it checks, it would agree with any change to them; as
+// it is, a message, a limit or an order of checks that changes in one place
+// only shows up as a finding.
 #ifndef FUZZ_HARNESS_ARGUMENT_MODEL_H
 #define FUZZ_HARNESS_ARGUMENT_MODEL_H
 

@@ -1,5 +1,7 @@
 #include "call_checks.h"
 
+#include "outcome_checks.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -42,10 +44,8 @@ Outcome runChecked(embedded::Gateway gateway, const Call& call)
     if (std::getenv("FUZZ_REPORT") != nullptr)
         std::fprintf(stderr, "outcome: %s\n", outcome.failed ? outcome.identifier.c_str() : "ok");
 
-    if (!outcome.faults.empty())
-        finding(call, outcome, "the host caught a misuse");
-    if (outcome.blocksLeft != 0 || outcome.strayArrays != 0)
-        finding(call, outcome, "memory outlived the call");
+    if (const embedded::Verdict tidy = embedded::tidyCall(outcome); !tidy)
+        finding(call, outcome, "the host caught a misuse, or memory outlived the call: " + tidy.problem);
     if (outcome.failed && (outcome.identifier.empty() || outcome.message.empty()))
         finding(call, outcome, "an error without identifier or message");
     return outcome;
@@ -54,10 +54,8 @@ Outcome runChecked(embedded::Gateway gateway, const Call& call)
 void requireError(const Call& call, const Outcome& outcome, const ExpectedError& expected,
                   bool beforeAnyArray)
 {
-    if (!outcome.failed)
-        finding(call, outcome, "expected the error " + expected.identifier);
-    if (outcome.identifier != expected.identifier)
-        finding(call, outcome, "expected the identifier " + expected.identifier);
+    if (const embedded::Verdict error = embedded::raisedError(outcome, expected.identifier); !error)
+        finding(call, outcome, error.problem);
     const bool messageFits = expected.exact ? outcome.message == expected.message
                                             : outcome.message.find(expected.message) != std::string::npos;
     if (!messageFits)
@@ -71,19 +69,13 @@ void requireError(const Call& call, const Outcome& outcome, const ExpectedError&
 const Array& requireResult(const Call& call, const Outcome& outcome, std::size_t slot,
                            embedded::ElementClass elementClass, const std::vector<std::size_t>& dims)
 {
-    if (outcome.failed)
-        finding(call, outcome, "expected results");
+    if (const embedded::Verdict ended = embedded::returned(outcome); !ended)
+        finding(call, outcome, "expected results, but the call " + ended.problem);
     if (outcome.outputs.size() != static_cast<std::size_t>(std::max(1, call.nlhs)))
         finding(call, outcome, "not max(1, nlhs) output slots");
-    const Array& result = outcome.outputs.at(slot);
-    const std::string name = "result " + std::to_string(slot + 1);
-    if (!result)
-        finding(call, outcome, name + " missing");
-    if (result.elementClass() != elementClass || result.isComplex() || result.isSparse())
-        finding(call, outcome, name + " of the wrong class");
-    if (result.dims() != dims)
-        finding(call, outcome, name + " of the wrong shape");
-    return result;
+    if (const embedded::Verdict like = embedded::outputLike(outcome, slot, elementClass, dims); !like)
+        finding(call, outcome, like.problem);
+    return outcome.outputs[slot];
 }
 
 std::size_t requireListResult(const Call& call, const Outcome& outcome,

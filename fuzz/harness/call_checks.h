@@ -1,15 +1,16 @@
-// The properties every fuzzed call must have, whatever the module. A broken
-// property is a finding: it is printed with the call that broke it and the
-// process aborts, which libFuzzer records as a crash with its input.
+// The properties every fuzzed call must have, whatever the module, over the
+// shared checks of embedded_host/outcome_checks.h. A broken property is a
+// finding: it is printed with the call that broke it and the process aborts,
+// which libFuzzer records as a crash with its input.
 #ifndef FUZZ_HARNESS_CALL_CHECKS_H
 #define FUZZ_HARNESS_CALL_CHECKS_H
 
 #include "argument_model.h"
 #include "call_decoder.h"
 #include "host.h"
+#include "outcome_checks.h"
 
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,9 +44,9 @@ void requireElements(const Call& call, const embedded::Outcome& outcome, const e
                      const std::vector<T>& expected, const char* what)
 {
     const std::vector<T> actual = result.values<T>();
-    if (actual.size() != expected.size() ||
-        (!actual.empty() && std::memcmp(actual.data(), expected.data(), actual.size() * sizeof(T)) != 0))
-        finding(call, outcome, std::string(what) + " differs from the library's own result");
+    if (const embedded::Verdict same = embedded::sameBits(std::span<const T>(actual), std::span<const T>(expected));
+        !same)
+        finding(call, outcome, std::string(what) + " differs from the library's own result: " + same.problem);
 }
 
 // Number of entries of a list result: a -1 is among its elements and every

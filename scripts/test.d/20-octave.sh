@@ -3,16 +3,8 @@
 # also give the same bits as the release build's.
 set -euo pipefail
 . scripts/lib.sh
-need_build_tools
-need_octave
-
 # OCTAVE_MODULES names another folder of built modules to test instead.
-modules=${OCTAVE_MODULES:-build/release/mex}
-if [ -z "${OCTAVE_MODULES:-}" ]; then
-  # Stage 10 has built it already; this makes the stage work on its own too.
-  cmake --preset release >/dev/null
-  cmake --build --preset release -j "$(jobs)" >/dev/null
-fi
+modules=$(module_folder "${OCTAVE_MODULES:-}")
 
 status=0
 octave-cli -q -H tests/octave/run_tests.m "$modules" || status=1

@@ -7,13 +7,20 @@ need_build_tools
 need_packages g++-mingw-w64-i686
 need_i386
 need_packages wine32:i386
+modules=$(module_names)
 
 build=build/win32
 cmake -S windows -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(jobs)"
 
 echo "--- export and import tables"
-windows/check-pe.sh "$build"/mex/{velmora,tessard,quorrin}.mexw32
+plugins=()
+objects=()
+for module in $modules; do
+  plugins+=("$build/mex/$module.mexw32")
+  objects+=($(find "$build/CMakeFiles/$module.dir" -name '*.obj'))
+done
+windows/check-pe.sh "${plugins[@]}"
 # The check must refuse the faulty fixture, for each of its faults.
 if faults=$(windows/check-pe.sh "$build/fixtures/faulty_module.mexw32" 2>&1); then
   echo "check-pe.sh passed the faulty fixture" >&2
@@ -25,8 +32,13 @@ for fault in "imports mxCreateNumericArray from libmx.dll" "depends on libstdc++
 done
 
 echo "--- SSE2 arithmetic"
-windows/check-sse2.sh "$build/breakpoint/libbreakpoint.a" "$build/engine/libengine.a" "$build/libgateway_support.a" \
-  $(find "$build"/CMakeFiles/{velmora,tessard,quorrin}.dir -name '*.obj')
+# Every library archive, and every object of each plug-in: its gateway and
+# the host adapter compiled with it.
+archives=()
+for library in $(module_libraries); do
+  archives+=("$build/$library/lib$library.a")
+done
+windows/check-sse2.sh "${archives[@]}" "${objects[@]}"
 if windows/check-sse2.sh "$build/fixtures/CMakeFiles/x87_arithmetic.dir/x87_arithmetic.cpp.obj" \
      2>/dev/null; then
   echo "check-sse2.sh passed the x87 fixture" >&2
@@ -35,11 +47,10 @@ fi
 
 echo "--- the plug-ins under wine"
 # The same analyses through the library, built for this machine.
+build_release
 native=$build/native
 mkdir -p "$native"
-g++ -std=c++20 -O2 -ffp-contract=off -Ibreakpoint -o "$native/digest" \
-  windows/loader/pipeline.cpp windows/loader/digest_main.cpp breakpoint/*.cpp
-"$native/digest" >"$native/digests.txt"
+build/release/tests/analysis_digest/analysis_digest >"$native/digests.txt"
 
 # wine32 installs its 32-bit loader here; a `wine` on the path may be the
 # 64-bit one, which runs no 32-bit program and still exits 0.

@@ -1,7 +1,7 @@
-# The three gateways under libFuzzer, AddressSanitizer and UndefinedBehavior-
-# Sanitizer, in the embedded host, built for 64-bit and for 32-bit x86: the
-# seed corpus must reach every error of every module, then all six harnesses
-# fuzz at once for FUZZ_SECONDS (default 30). Any finding fails the stage;
+# Every module's gateway under libFuzzer, AddressSanitizer and Undefined-
+# BehaviorSanitizer, in the embedded host, built for 64-bit and for 32-bit
+# x86: the seed corpus must reach every error of every module, then all the
+# harnesses fuzz at once for FUZZ_SECONDS (default 30). Any finding fails the stage;
 # the input that caused it is kept in build/fuzz/findings. scripts/fuzz-long
 # runs them for longer.
 set -euo pipefail

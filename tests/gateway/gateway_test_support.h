@@ -1,70 +1,59 @@
-// Checks shared by the gateway tests, which run each module in the
-// embedded host.
+// The checks of embedded_host/outcome_checks.h as GoogleTest assertions, for
+// the gateway tests, which run each module in the embedded host.
 #ifndef TESTS_GATEWAY_GATEWAY_TEST_SUPPORT_H
 #define TESTS_GATEWAY_GATEWAY_TEST_SUPPORT_H
 
 #include "host.h"
+#include "outcome_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace gateway_test {
 
-inline std::string faultsOf(const embedded::Outcome& outcome)
+using embedded::inputs;
+
+// Every check holds; the failure names each one that does not.
+inline testing::AssertionResult holds(std::initializer_list<embedded::Verdict> verdicts)
 {
-    std::string all;
-    for (const std::string& fault : outcome.faults)
-        all += "\n  fault: " + fault;
-    if (outcome.blocksLeft != 0)
-        all += "\n  mxMalloc blocks left: " + std::to_string(outcome.blocksLeft);
-    if (outcome.strayArrays != 0)
-        all += "\n  arrays in no slot: " + std::to_string(outcome.strayArrays);
-    return all;
+    std::string problems;
+    for (const embedded::Verdict& verdict : verdicts) {
+        if (!verdict)
+            problems += "\n  " + verdict.problem;
+    }
+    if (problems.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << problems;
 }
 
 // The call returned normally and the host caught nothing wrong.
 inline testing::AssertionResult cleanSuccess(const embedded::Outcome& outcome)
 {
-    if (outcome.failed)
-        return testing::AssertionFailure()
-               << "raised " << outcome.identifier << ": " << outcome.message << faultsOf(outcome);
-    if (const std::string faults = faultsOf(outcome); !faults.empty())
-        return testing::AssertionFailure() << faults;
-    return testing::AssertionSuccess();
+    return holds({embedded::returned(outcome), embedded::tidyCall(outcome)});
 }
 
-// The call raised exactly this error, cleanly.
+// The call raised exactly this error, cleanly. These tests own the exact
+// texts of the errors; every other suite checks the identifiers.
 inline testing::AssertionResult raised(const embedded::Outcome& outcome,
                                        const std::string& identifier, const std::string& message)
 {
-    if (!outcome.failed)
-        return testing::AssertionFailure() << "returned normally" << faultsOf(outcome);
-    if (outcome.identifier != identifier || outcome.message != message)
-        return testing::AssertionFailure()
-               << "raised " << outcome.identifier << ": \"" << outcome.message << "\"";
-    if (const std::string faults = faultsOf(outcome); !faults.empty())
-        return testing::AssertionFailure() << faults;
-    return testing::AssertionSuccess();
+    const embedded::Verdict text =
+        !outcome.failed || outcome.message == message
+            ? embedded::Verdict{}
+            : embedded::Verdict{"the message is \"" + outcome.message + "\", expected \"" + message + "\""};
+    return holds({embedded::raisedError(outcome, identifier), text, embedded::tidyCall(outcome)});
 }
 
-// Same doubles bit for bit (NaN included).
-inline testing::AssertionResult sameDoubles(const std::vector<double>& actual,
-                                            const std::vector<double>& expected)
+// The same doubles, bit for bit.
+inline testing::AssertionResult sameBits(const std::vector<double>& actual,
+                                         const std::vector<double>& expected)
 {
-    if (actual.size() != expected.size())
-        return testing::AssertionFailure()
-               << actual.size() << " values instead of " << expected.size();
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (std::memcmp(&actual[i], &expected[i], sizeof(double)) != 0)
-            return testing::AssertionFailure()
-                   << "element " << i << " is " << actual[i] << ", expected " << expected[i];
-    }
-    return testing::AssertionSuccess();
+    return holds({embedded::sameBits(actual, expected)});
 }
 
 // The result is an int32 array of this shape holding these elements.
@@ -72,24 +61,10 @@ inline testing::AssertionResult int32Result(const embedded::Array& result,
                                             const std::vector<std::size_t>& dims,
                                             const std::vector<std::int32_t>& elements)
 {
-    if (!result)
-        return testing::AssertionFailure() << "no result in the slot";
-    if (result.elementClass() != embedded::ElementClass::Int32)
-        return testing::AssertionFailure() << "not int32";
-    if (result.dims() != dims)
-        return testing::AssertionFailure() << "wrong shape";
-    if (result.values<std::int32_t>() != elements)
-        return testing::AssertionFailure() << "wrong elements: " << testing::PrintToString(result.values<std::int32_t>());
-    return testing::AssertionSuccess();
-}
-
-// The arrays, in order, as the inputs of a call.
-template <class... Arrays>
-std::vector<embedded::Array> inputs(Arrays&&... arrays)
-{
-    std::vector<embedded::Array> all;
-    (all.push_back(std::move(arrays)), ...);
-    return all;
+    const embedded::Verdict like = embedded::arrayLike(result, embedded::ElementClass::Int32, dims);
+    if (!like)
+        return holds({like});
+    return holds({embedded::sameBits(result.values<std::int32_t>(), elements)});
 }
 
 // Builds the inputs of one call afresh (arrays cannot be copied).

@@ -12,7 +12,7 @@ using embedded::Outcome;
 using gateway_test::cleanSuccess;
 using gateway_test::filledArray;
 using gateway_test::inputs;
-using gateway_test::sameDoubles;
+using gateway_test::sameBits;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(VelmoraGateway, KnownStepGivesItsStatisticAndExtremum)
 {
     const Array signal = embedded::doubleColumn({0, 0, 0, 1, 1, 1});
     const Results r = resultsOf(embedded::call(mexFunction, 2, {signal, embedded::doubleScalar(2)}), 6);
-    EXPECT_TRUE(sameDoubles(r.statistic, {0, 0, 0.5, 1, 0.5, 0}));
+    EXPECT_TRUE(sameBits(r.statistic, {0, 0, 0.5, 1, 0.5, 0}));
     EXPECT_EQ(r.extrema, (std::vector<std::int32_t>{3, -1, 0, 0, 0, 0}));
 }
 
@@ -88,7 +88,7 @@ TEST(VelmoraGateway, ReturnsTheLibraryResultsForEveryWindow)
             const Results r = resultsOf(outcome, SIGNAL.size());
             const Results expected =
                 fromLibrary(SIGNAL, window, weighted ? WEIGHTS.data() : nullptr);
-            EXPECT_TRUE(sameDoubles(r.statistic, expected.statistic));
+            EXPECT_TRUE(sameBits(r.statistic, expected.statistic));
             EXPECT_EQ(r.extrema, expected.extrema);
             expectZerosAfterTerminator(r.extrema);
         }
@@ -100,7 +100,7 @@ TEST(VelmoraGateway, WindowLongerThanTheSignalLeavesZerosAndAnEmptyList)
     const Array signal = embedded::doubleColumn(SIGNAL);
     const Results r = resultsOf(embedded::call(mexFunction, 2, {signal, embedded::doubleScalar(13)}),
                                 SIGNAL.size());
-    EXPECT_TRUE(sameDoubles(r.statistic, std::vector<double>(SIGNAL.size(), 0.0)));
+    EXPECT_TRUE(sameBits(r.statistic, std::vector<double>(SIGNAL.size(), 0.0)));
     EXPECT_EQ(r.extrema[0], LIST_END);
     expectZerosAfterTerminator(r.extrema);
 }
@@ -117,7 +117,7 @@ TEST(VelmoraGateway, TruncatesTheWindowTowardZero)
         const Results r = resultsOf(
             embedded::call(mexFunction, 2, {signal, embedded::doubleScalar(c.given)}), SIGNAL.size());
         const Results expected = fromLibrary(SIGNAL, c.used, nullptr);
-        EXPECT_TRUE(sameDoubles(r.statistic, expected.statistic));
+        EXPECT_TRUE(sameBits(r.statistic, expected.statistic));
         EXPECT_EQ(r.extrema, expected.extrema);
     }
 }
@@ -156,7 +156,7 @@ TEST(VelmoraGateway, ResultsAreColumnsWhateverTheSignalShape)
         std::copy(SIGNAL.begin(), SIGNAL.end(), signal.data<double>().begin());
         const Results r = resultsOf(embedded::call(mexFunction, 2, {signal, embedded::doubleScalar(2)}),
                                     SIGNAL.size());
-        EXPECT_TRUE(sameDoubles(r.statistic, expected.statistic));
+        EXPECT_TRUE(sameBits(r.statistic, expected.statistic));
         EXPECT_EQ(r.extrema, expected.extrema);
     }
 }
@@ -173,7 +173,7 @@ TEST(VelmoraGateway, CreatesTheExtremaOnlyWhenTheirSlotExists)
         ASSERT_EQ(outcome.outputs.size(), nlhs == 2 ? 2u : 1u);
         EXPECT_EQ(outcome.arraysCreated, nlhs == 2 ? 2 : 1);
         ASSERT_TRUE(outcome.outputs[0]);
-        EXPECT_TRUE(sameDoubles(outcome.outputs[0].values<double>(), expected.statistic));
+        EXPECT_TRUE(sameBits(outcome.outputs[0].values<double>(), expected.statistic));
         if (nlhs == 2) {
             ASSERT_TRUE(outcome.outputs[1]);
             EXPECT_EQ(outcome.outputs[1].values<std::int32_t>(), expected.extrema);
@@ -214,7 +214,7 @@ TEST(VelmoraGateway, UsesOnlyTheFirstWindowElementAndTheFirstWeights)
     const Array weights = embedded::doubles(1, longer.size(), longer);
     const Results r = resultsOf(embedded::call(mexFunction, 2, {signal, window, weights}), SIGNAL.size());
     const Results expected = fromLibrary(SIGNAL, 2, WEIGHTS.data());
-    EXPECT_TRUE(sameDoubles(r.statistic, expected.statistic));
+    EXPECT_TRUE(sameBits(r.statistic, expected.statistic));
     EXPECT_EQ(r.extrema, expected.extrema);
 }
 

@@ -1,12 +1,15 @@
 % Builds the modules with matlab/make.m into a temporary folder and checks
-% the result: each module with its help file, and findsteps, is there; the
-% pipeline tests pass with them; and, given the folder of another build of the modules,
-% both builds give the same bits:
+% the result: every module (modules/NAME/), without debug information, with
+% its help file, and findsteps, is there; the pipeline tests pass with them;
+% and, given the folder of another build of the modules, both builds give
+% the same bits:
 %   octave-cli -q -H tests/octave/make_check.m [REFERENCE_MODULE_FOLDER]
+% (make_errors_test.m checks what make.m refuses.)
 commandLine = argv();
 here = fileparts(mfilename('fullpath'));
 root = fileparts(fileparts(here));
-modules = {'velmora', 'tessard', 'quorrin'};
+addpath(here);
+modules = module_names(root);
 confirm_recursive_rmdir(false);
 
 built = tempname();
@@ -15,17 +18,20 @@ addpath(fullfile(root, 'matlab'));
 make(built);
 rmpath(fullfile(root, 'matlab'));
 addpath(built);
-addpath(here);
 
 for k = 1:numel(modules)
-  assert(which(modules{k}), fullfile(built, [modules{k} '.mex']));
+  plugIn = fullfile(built, [modules{k} '.mex']);
+  assert(which(modules{k}), plugIn);
+  % An ELF file names its sections in its string table: no .debug_info.
+  assert(isempty(strfind(fileread(plugIn), '.debug_info')), '%s holds debug information', plugIn);
+  printf('%s: %d bytes\n', plugIn, dir(plugIn).bytes);
   text = help(modules{k});
   assert(~isempty(strfind(text, [modules{k} ':nargin'])), 'help %s lacks its errors', modules{k});
 end
 assert(which('findsteps'), fullfile(built, 'findsteps.m'));
 [passed, total] = test(fullfile(here, 'pipeline_test.m'), 'quiet', stdout);
 assert(total > 0 && passed == total, 'pipeline tests with the modules of make.m failed');
-expect_error('tessard', {1, int32(-1), int32(-1), 2}, 1, 'nargin', '5 inputs required.');
+expect_error('tessard', {1, int32(-1), int32(-1), 2}, 1, 'nargin');
 
 if numel(commandLine) == 1
   % The other build's modules under other file names, so both can be loaded.

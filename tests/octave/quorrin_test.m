@@ -42,27 +42,27 @@
 
 %!test
 %! % Every kind of bad call fails with its identifier and message, and the
-%! % next good call works: {inputs, outputs asked for, mnemonic, message}.
+%! % next good call works: {inputs, outputs asked for, mnemonic}. The exact
+%! % texts are the gateway tests' own.
 %! list = int32([2 -1]);
-%! notDouble = 'signal (input 1) must be a real, non-sparse double array.';
 %! cases = {
-%!   {steps}, 1, 'nargin', '2 inputs required.'
-%!   {steps, list, list}, 1, 'nargin', '2 inputs required.'
-%!   {steps, list, list}, 2, 'nargin', '2 inputs required.'
-%!   {steps, list}, 2, 'nargout', 'Too many output arguments'
-%!   {int32(steps), list}, 1, 'notDouble', notDouble
-%!   {single(steps), list}, 0, 'notDouble', notDouble
-%!   {complex(steps, 1), list}, 1, 'notDouble', notDouble
-%!   {sparse(steps), list}, 1, 'notDouble', notDouble
-%!   {steps, [2 -1]}, 1, 'notInt32', 'breakpoints (input 2) must be a real int32 array.'
-%!   {steps, uint32(2)}, 1, 'notInt32', 'breakpoints (input 2) must be a real int32 array.'
-%!   {[], list}, 1, 'empty', 'signal (input 1) must have at least one element.'
-%!   {steps, int32([2 3])}, 1, 'noTerminator', 'breakpoints (input 2) holds no terminator -1.'
-%!   {steps, int32([0 -1])}, 1, 'badEntry', 'breakpoints (input 2) element 1 is 0; entries must lie from 1 to 5.'
-%!   {steps, int32([2 6 -1])}, 1, 'badEntry', 'breakpoints (input 2) element 2 is 6; entries must lie from 1 to 5.'
-%!   {steps, int32([3 2 -1])}, 1, 'badEntry', 'breakpoints (input 2) element 2 is 2; entries must be strictly ascending, from 1 to 5.'
-%!   {steps, int32([3 3 -1])}, 1, 'badEntry', 'breakpoints (input 2) element 2 is 3; entries must be strictly ascending, from 1 to 5.'
-%!   {7, int32([1 -1])}, 1, 'badEntry', 'breakpoints (input 2) element 1 is 1; entries must lie from 1 to 0.'
+%!   {steps}, 1, 'nargin'
+%!   {steps, list, list}, 1, 'nargin'
+%!   {steps, list, list}, 2, 'nargin'
+%!   {steps, list}, 2, 'nargout'
+%!   {int32(steps), list}, 1, 'notDouble'
+%!   {single(steps), list}, 0, 'notDouble'
+%!   {complex(steps, 1), list}, 1, 'notDouble'
+%!   {sparse(steps), list}, 1, 'notDouble'
+%!   {steps, [2 -1]}, 1, 'notInt32'
+%!   {steps, uint32(2)}, 1, 'notInt32'
+%!   {[], list}, 1, 'empty'
+%!   {steps, int32([2 3])}, 1, 'noTerminator'
+%!   {steps, int32([0 -1])}, 1, 'badEntry'
+%!   {steps, int32([2 6 -1])}, 1, 'badEntry'
+%!   {steps, int32([3 2 -1])}, 1, 'badEntry'
+%!   {steps, int32([3 3 -1])}, 1, 'badEntry'
+%!   {7, int32([1 -1])}, 1, 'badEntry'
 %! };
 %! for k = 1:rows(cases)
 %!   expect_error('quorrin', cases{k, :});

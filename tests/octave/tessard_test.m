@@ -57,33 +57,31 @@
 
 %!test
 %! % Every kind of bad call fails with its identifier and message, and the
-%! % next good call works: {inputs, outputs asked for, mnemonic, message}.
+%! % next good call works: {inputs, outputs asked for, mnemonic}. The exact
+%! % texts are the gateway tests' own.
 %! good = {statistic, extrema, breakpoints, 2, int32(1)};
-%! notDouble = @(what) [what ' must be a real, non-sparse double array.'];
-%! notInt32 = @(what) [what ' must be a real int32 array.'];
-%! empty = @(what) [what ' must have at least one element.'];
 %! cases = {
-%!   good(1:4), 1, 'nargin', '5 inputs required.'
-%!   [good, {1}], 1, 'nargin', '5 inputs required.'
-%!   good(1:4), 2, 'nargin', '5 inputs required.'
-%!   good, 2, 'nargout', 'Too many output arguments'
-%!   {int32(statistic), extrema, breakpoints, 2, int32(1)}, 1, 'notDouble', notDouble('statistic (input 1)')
-%!   {complex(statistic, 1), extrema, breakpoints, 2, int32(1)}, 1, 'notDouble', notDouble('statistic (input 1)')
-%!   {sparse(statistic), extrema, breakpoints, 2, int32(1)}, 0, 'notDouble', notDouble('statistic (input 1)')
-%!   {statistic, extrema, breakpoints, single(2), int32(1)}, 1, 'notDouble', notDouble('threshold (input 4)')
-%!   {statistic, double(extrema), breakpoints, 2, int32(1)}, 1, 'notInt32', notInt32('extrema (input 2)')
-%!   {statistic, extrema, int64(breakpoints), 2, int32(1)}, 1, 'notInt32', notInt32('breakpoints (input 3)')
-%!   {statistic, extrema, breakpoints, 2, 1}, 1, 'notInt32', notInt32('tolerance (input 5)')
-%!   {statistic, extrema, breakpoints, 2, complex(int32(1), int32(1))}, 1, 'notInt32', notInt32('tolerance (input 5)')
-%!   {[], extrema, breakpoints, 2, int32(1)}, 1, 'empty', empty('statistic (input 1)')
-%!   {statistic, extrema, breakpoints, [], int32(1)}, 1, 'empty', empty('threshold (input 4)')
-%!   {statistic, extrema, breakpoints, 2, int32([])}, 1, 'empty', empty('tolerance (input 5)')
-%!   {statistic, int32([1 3 5]), breakpoints, 2, int32(1)}, 1, 'noTerminator', 'extrema (input 2) holds no terminator -1.'
-%!   {statistic, extrema, int32([]), 2, int32(1)}, 1, 'noTerminator', 'breakpoints (input 3) holds no terminator -1.'
-%!   {statistic, int32([1 10 -1]), breakpoints, 2, int32(1)}, 1, 'badEntry', 'extrema (input 2) element 2 is 10; entries must lie from 0 to 9.'
-%!   {statistic, int32([-2 -1]), breakpoints, 2, int32(1)}, 1, 'badEntry', 'extrema (input 2) element 1 is -2; entries must lie from 0 to 9.'
-%!   {[0 5 0], int32(-1), int32([0 1 2 -1]), 2, int32(0)}, 1, 'noRoom', 'the merged list and its terminator need more than 3 slots (the elements of statistic).'
-%!   {[0 5 0], int32([1 -1]), int32([0 2 -1]), 2, int32(0)}, 1, 'noRoom', 'the merged list and its terminator need more than 3 slots (the elements of statistic).'
+%!   good(1:4), 1, 'nargin'
+%!   [good, {1}], 1, 'nargin'
+%!   good(1:4), 2, 'nargin'
+%!   good, 2, 'nargout'
+%!   {int32(statistic), extrema, breakpoints, 2, int32(1)}, 1, 'notDouble'
+%!   {complex(statistic, 1), extrema, breakpoints, 2, int32(1)}, 1, 'notDouble'
+%!   {sparse(statistic), extrema, breakpoints, 2, int32(1)}, 0, 'notDouble'
+%!   {statistic, extrema, breakpoints, single(2), int32(1)}, 1, 'notDouble'
+%!   {statistic, double(extrema), breakpoints, 2, int32(1)}, 1, 'notInt32'
+%!   {statistic, extrema, int64(breakpoints), 2, int32(1)}, 1, 'notInt32'
+%!   {statistic, extrema, breakpoints, 2, 1}, 1, 'notInt32'
+%!   {statistic, extrema, breakpoints, 2, complex(int32(1), int32(1))}, 1, 'notInt32'
+%!   {[], extrema, breakpoints, 2, int32(1)}, 1, 'empty'
+%!   {statistic, extrema, breakpoints, [], int32(1)}, 1, 'empty'
+%!   {statistic, extrema, breakpoints, 2, int32([])}, 1, 'empty'
+%!   {statistic, int32([1 3 5]), breakpoints, 2, int32(1)}, 1, 'noTerminator'
+%!   {statistic, extrema, int32([]), 2, int32(1)}, 1, 'noTerminator'
+%!   {statistic, int32([1 10 -1]), breakpoints, 2, int32(1)}, 1, 'badEntry'
+%!   {statistic, int32([-2 -1]), breakpoints, 2, int32(1)}, 1, 'badEntry'
+%!   {[0 5 0], int32(-1), int32([0 1 2 -1]), 2, int32(0)}, 1, 'noRoom'
+%!   {[0 5 0], int32([1 -1]), int32([0 2 -1]), 2, int32(0)}, 1, 'noRoom'
 %! };
 %! for k = 1:rows(cases)
 %!   expect_error('tessard', cases{k, :});

@@ -84,28 +84,29 @@
 
 %!test
 %! % Every kind of bad call fails with its identifier and message, and the
-%! % next good call works: {inputs, outputs asked for, mnemonic, message}.
+%! % next good call works: {inputs, outputs asked for, mnemonic}. The exact
+%! % texts are the gateway tests' own.
 %! cases = {
-%!   {steps}, 1, 'nargin', '2 or 3 inputs required.'
-%!   {steps, 2, ones(6, 1), 1}, 2, 'nargin', '2 or 3 inputs required.'
-%!   {steps}, 3, 'nargin', '2 or 3 inputs required.'
-%!   {steps, 2}, 3, 'nargout', 'Too many output arguments'
-%!   {steps, 2, ones(6, 1)}, 3, 'nargout', 'Too many output arguments'
-%!   {int32(steps), 2}, 2, 'notDouble', 'signal (input 1) must be a real, non-sparse double array.'
-%!   {single(steps), 2}, 0, 'notDouble', 'signal (input 1) must be a real, non-sparse double array.'
-%!   {complex(steps, 1), 2}, 2, 'notDouble', 'signal (input 1) must be a real, non-sparse double array.'
-%!   {sparse(steps), 2}, 2, 'notDouble', 'signal (input 1) must be a real, non-sparse double array.'
-%!   {steps, '2'}, 2, 'notDouble', 'window (input 2) must be a real, non-sparse double array.'
-%!   {steps, int32(2)}, 2, 'notDouble', 'window (input 2) must be a real, non-sparse double array.'
-%!   {steps, []}, 2, 'empty', 'window (input 2) must have at least one element.'
-%!   {steps, NaN}, 2, 'window', 'window (input 2) must be finite and truncate to an integer from 0 to 2147483647.'
-%!   {steps, Inf}, 1, 'window', 'window (input 2) must be finite and truncate to an integer from 0 to 2147483647.'
-%!   {steps, -Inf}, 2, 'window', 'window (input 2) must be finite and truncate to an integer from 0 to 2147483647.'
-%!   {steps, -1}, 2, 'window', 'window (input 2) must be finite and truncate to an integer from 0 to 2147483647.'
-%!   {steps, 2^31}, 2, 'window', 'window (input 2) must be finite and truncate to an integer from 0 to 2147483647.'
-%!   {steps, 2, single(ones(6, 1))}, 2, 'notDouble', 'weights (input 3) must be a real, non-sparse double array.'
-%!   {steps, 2, ones(5, 1)}, 2, 'weights', 'weights (input 3) must have at least as many elements as signal (6).'
-%!   {steps, 2, []}, 0, 'weights', 'weights (input 3) must have at least as many elements as signal (6).'
+%!   {steps}, 1, 'nargin'
+%!   {steps, 2, ones(6, 1), 1}, 2, 'nargin'
+%!   {steps}, 3, 'nargin'
+%!   {steps, 2}, 3, 'nargout'
+%!   {steps, 2, ones(6, 1)}, 3, 'nargout'
+%!   {int32(steps), 2}, 2, 'notDouble'
+%!   {single(steps), 2}, 0, 'notDouble'
+%!   {complex(steps, 1), 2}, 2, 'notDouble'
+%!   {sparse(steps), 2}, 2, 'notDouble'
+%!   {steps, '2'}, 2, 'notDouble'
+%!   {steps, int32(2)}, 2, 'notDouble'
+%!   {steps, []}, 2, 'empty'
+%!   {steps, NaN}, 2, 'window'
+%!   {steps, Inf}, 1, 'window'
+%!   {steps, -Inf}, 2, 'window'
+%!   {steps, -1}, 2, 'window'
+%!   {steps, 2^31}, 2, 'window'
+%!   {steps, 2, single(ones(6, 1))}, 2, 'notDouble'
+%!   {steps, 2, ones(5, 1)}, 2, 'weights'
+%!   {steps, 2, []}, 0, 'weights'
 %! };
 %! for k = 1:rows(cases)
 %!   expect_error('velmora', cases{k, :});

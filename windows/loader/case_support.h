@@ -4,19 +4,30 @@
 #define WINDOWS_LOADER_CASE_SUPPORT_H
 
 #include "host.h"
+#include "outcome_checks.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct Modules {
-    embedded::Gateway velmora;
-    embedded::Gateway tessard;
-    embedded::Gateway quorrin;
+using embedded::inputs;
+
+// The entry points of the loaded plug-ins, by module name.
+class Modules {
+public:
+    void add(const std::string& name, embedded::Gateway gateway) { gateways_[name] = gateway; }
+
+    // Ends the program when the module was not loaded: a case asked for a
+    // module this build does not have.
+    embedded::Gateway operator[](std::string_view name) const;
+
+private:
+    std::map<std::string, embedded::Gateway, std::less<>> gateways_;
 };
 
 // Everything a case found wrong, and lines it wants shown besides.
@@ -29,6 +40,12 @@ struct CaseReport {
         if (!holds)
             problems.push_back(std::move(what));
     }
+
+    void expect(const embedded::Verdict& verdict)
+    {
+        if (!verdict)
+            problems.push_back(verdict.problem);
+    }
 };
 
 struct Case {
@@ -36,20 +53,20 @@ struct Case {
     void (*run)(const Modules& modules, CaseReport& report);
 };
 
-std::span<const Case> velmoraCases();
-std::span<const Case> tessardCases();
-std::span<const Case> quorrinCases();
-std::span<const Case> pipelineCases();
+// The cases of one module, which must sit in windows/loader/NAME_cases.cpp
+// as the function NAMECases(); the table of every module's cases is written
+// by CMake (module_cases.cpp.in).
+struct ModuleCases {
+    const char* module;
+    std::span<const Case> (*cases)();
+};
+std::span<const ModuleCases> moduleCases();
+
+// The engine's lanes and worker pool as this build runs them.
 std::span<const Case> engineCases();
 
-// Builds a list of inputs from arrays (Array is move-only).
-template <class... Arrays>
-std::vector<embedded::Array> inputs(Arrays&&... arrays)
-{
-    std::vector<embedded::Array> list;
-    (list.push_back(std::move(arrays)), ...);
-    return list;
-}
+// Cases that take several modules.
+std::span<const Case> pipelineCases();
 
 // Calls a plug-in the way this host always does: the error routine
 // longjmps back into the host. Reports every fault the host caught, any
@@ -63,9 +80,9 @@ embedded::Outcome callModule(CaseReport& report, embedded::Gateway gateway, int 
 // The call returned normally.
 void expectReturned(CaseReport& report, const embedded::Outcome& outcome);
 
-// The call ended in the host's error routine with this identifier and text.
-void expectError(CaseReport& report, const embedded::Outcome& outcome,
-                 std::string_view identifier, std::string_view message);
+// The call ended in the host's error routine with this identifier, a
+// message and no results. The exact texts are the gateway tests' own.
+void expectError(CaseReport& report, const embedded::Outcome& outcome, std::string_view identifier);
 
 // Output `slot` is an int32 array of this shape holding exactly these values.
 void expectInt32Output(CaseReport& report, const embedded::Outcome& outcome, std::size_t slot,

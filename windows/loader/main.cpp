@@ -1,8 +1,9 @@
-// The test host for the 32-bit Windows plug-ins. It loads velmora.mexw32,
-// tessard.mexw32 and quorrin.mexw32 from a folder (by default ..\mex beside
-// the folder of this program), calls each through the embedded host in
-// libmx.dll, runs the engine's threads and lanes as this build has them,
-// and prints one line per case: "ok  NAME" or "FAIL NAME: why".
+// The test host for the 32-bit Windows plug-ins. It loads NAME.mexw32 of
+// every module from a folder (by default ..\mex beside the folder of this
+// program), runs the module's cases (windows/loader/NAME_cases.cpp, which the
+// build requires of every module) and then the pipeline's through the
+// embedded host in libmx.dll, then the engine's threads and lanes as this
+// build has them, and prints one line per case: "ok  NAME" or "FAIL NAME: why".
 // The last line is "all cases passed" only when every module loaded and
 // every case passed; anything else, or no such line at all, is a failure.
 #include "case_support.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,8 +37,11 @@ int runCases(const char* module, std::span<const Case> cases, const Modules& mod
         } else {
             ++failed;
             std::printf("FAIL %s: %s\n", module, c.name);
-            for (const std::string& problem : report.problems)
+            for (std::string problem : report.problems) {
+                for (std::size_t at = problem.find('\n'); at != std::string::npos; at = problem.find('\n', at + 1))
+                    problem.insert(at + 1, "       ");
                 std::printf("       %s\n", problem.c_str());
+            }
         }
         for (const std::string& note : report.notes)
             std::printf("%s\n", note.c_str());
@@ -50,26 +55,26 @@ int runCases(const char* module, std::span<const Case> cases, const Modules& mod
 int main(int argc, char** argv)
 {
     const std::string folder = argc > 1 ? argv[1] : defaultModuleFolder();
-    const char* names[] = {"velmora", "tessard", "quorrin"};
-    std::unique_ptr<LoadedModule> loaded[3];
+    std::vector<std::unique_ptr<LoadedModule>> loaded;
+    Modules modules;
     int failed = 0;
-    for (int k = 0; k < 3; ++k) {
-        loaded[k] = std::make_unique<LoadedModule>(folder + "\\" + names[k] + ".mexw32");
-        if (loaded[k]->entry() == nullptr) {
-            std::printf("FAIL %s: %s\n", names[k], loaded[k]->problem().c_str());
+    for (const ModuleCases& module : moduleCases()) {
+        loaded.push_back(std::make_unique<LoadedModule>(folder + "\\" + module.module + ".mexw32"));
+        const LoadedModule& plugIn = *loaded.back();
+        if (plugIn.entry() == nullptr) {
+            std::printf("FAIL %s: %s\n", module.module, plugIn.problem().c_str());
             ++failed;
-        } else if (watchHeapOf(loaded[k]->handle()) == 0) {
-            std::printf("FAIL %s: imports no C runtime allocator to watch\n", names[k]);
+        } else if (watchHeapOf(plugIn.handle()) == 0) {
+            std::printf("FAIL %s: imports no C runtime allocator to watch\n", module.module);
             ++failed;
         }
+        modules.add(module.module, plugIn.entry());
     }
     if (failed != 0)
         return 1;
 
-    const Modules modules{loaded[0]->entry(), loaded[1]->entry(), loaded[2]->entry()};
-    failed += runCases("velmora", velmoraCases(), modules);
-    failed += runCases("tessard", tessardCases(), modules);
-    failed += runCases("quorrin", quorrinCases(), modules);
+    for (const ModuleCases& module : moduleCases())
+        failed += runCases(module.module, module.cases(), modules);
     failed += runCases("pipeline", pipelineCases(), modules);
     failed += runCases("engine", engineCases(), modules);
 

@@ -3,7 +3,7 @@
 #include "case_support.h"
 
 #include "breakpoint.h"
-#include "pipeline.h"
+#include "analysis.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void analyse(const Modules& modules, CaseReport& report, bool weighted)
 
     const embedded::Array signal = embedded::doubleColumn(input.signal);
     const embedded::Outcome steps = callModule(
-        report, modules.velmora, 2,
+        report, modules["velmora"], 2,
         weighted ? inputs(embedded::doubleColumn(input.signal), embedded::doubleScalar(input.window),
                           embedded::doubleColumn(input.weights))
                  : inputs(embedded::doubleColumn(input.signal), embedded::doubleScalar(input.window)));
@@ -35,7 +35,7 @@ void analyse(const Modules& modules, CaseReport& report, bool weighted)
     const embedded::Array threshold = embedded::doubleScalar(input.threshold);
     const embedded::Array tolerance = embedded::int32Scalar(input.tolerance);
     const embedded::Outcome merge =
-        callModule(report, modules.tessard, 1,
+        callModule(report, modules["tessard"], 1,
                    {steps.outputs[0], steps.outputs[1], noBreakpoints, threshold, tolerance});
     expectReturned(report, merge);
     expectInt32Output(report, merge, 0, column(input.signal), expected.merged);
@@ -43,7 +43,7 @@ void analyse(const Modules& modules, CaseReport& report, bool weighted)
         return;
 
     const embedded::Outcome refine =
-        callModule(report, modules.quorrin, 1,
+        callModule(report, modules["quorrin"], 1,
                    {signal, merge.outputs[0]});
     expectReturned(report, refine);
     expectInt32Output(report, refine, 0, column(input.signal), expected.refined);

@@ -25,7 +25,7 @@ void refines(const Modules& modules, CaseReport& report)
         {1, inputs(embedded::doubles(2, 3, STEP), embedded::int32Scalar(-1)), {-1, 0, 0, 0, 0, 0}},
     };
     for (const Row& row : rows) {
-        const embedded::Outcome outcome = callModule(report, modules.quorrin, row.nlhs, row.arguments);
+        const embedded::Outcome outcome = callModule(report, modules["quorrin"], row.nlhs, row.arguments);
         expectReturned(report, outcome);
         expectInt32Output(report, outcome, 0, {6, 1}, row.refined);
     }
@@ -37,31 +37,26 @@ void errors(const Modules& modules, CaseReport& report)
         int nlhs;
         std::vector<Array> arguments;
         const char* identifier;
-        const char* message;
     };
     const auto signal = [] { return embedded::doubleColumn(STEP); };
     const auto list = [] { return embedded::int32Column({2, -1}); };
     Row rows[] = {
-        {1, inputs(signal(), list(), list()), "quorrin:nargin", "2 inputs required."},
-        {2, inputs(signal(), list()), "quorrin:nargout", "Too many output arguments"},
-        {1, inputs(embedded::doubles(1, 0, {}), list()), "quorrin:empty",
-         "signal (input 1) must have at least one element."},
-        {1, inputs(signal(), embedded::doubleColumn({2, -1})), "quorrin:notInt32",
-         "breakpoints (input 2) must be a real int32 array."},
-        {1, inputs(signal(), embedded::int32Column({0, -1})), "quorrin:badEntry",
-         "breakpoints (input 2) element 1 is 0; entries must lie from 1 to 5."},
-        {1, inputs(signal(), embedded::int32Column({3, 2, -1})), "quorrin:badEntry",
-         "breakpoints (input 2) element 2 is 2; entries must be strictly ascending, from 1 to 5."},
+        {1, inputs(signal(), list(), list()), "quorrin:nargin"},
+        {2, inputs(signal(), list()), "quorrin:nargout"},
+        {1, inputs(embedded::doubles(1, 0, {}), list()), "quorrin:empty"},
+        {1, inputs(signal(), embedded::doubleColumn({2, -1})), "quorrin:notInt32"},
+        {1, inputs(signal(), embedded::int32Column({0, -1})), "quorrin:badEntry"},
+        {1, inputs(signal(), embedded::int32Column({3, 2, -1})), "quorrin:badEntry"},
     };
     for (const Row& row : rows) {
-        const embedded::Outcome outcome = callModule(report, modules.quorrin, row.nlhs, row.arguments);
-        expectError(report, outcome, row.identifier, row.message);
+        const embedded::Outcome outcome = callModule(report, modules["quorrin"], row.nlhs, row.arguments);
+        expectError(report, outcome, row.identifier);
     }
 }
 
 const Case CASES[] = {
     {"refinement of a step from a column, a row and a matrix signal", refines},
-    {"errors: identifiers and messages", errors},
+    {"errors: identifiers", errors},
 };
 
 }  // namespace

@@ -57,7 +57,7 @@ void merges(const Modules& modules, CaseReport& report)
          {4, 8, -1, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Row& row : rows) {
-        const embedded::Outcome outcome = callModule(report, modules.tessard, row.nlhs, row.arguments);
+        const embedded::Outcome outcome = callModule(report, modules["tessard"], row.nlhs, row.arguments);
         expectReturned(report, outcome);
         expectInt32Output(report, outcome, 0, row.dims, row.merged);
     }
@@ -69,47 +69,44 @@ void errors(const Modules& modules, CaseReport& report)
         int nlhs;
         std::vector<Array> arguments;
         const char* identifier;
-        const char* message;
     };
     const auto noBreakpoints = [] { return embedded::int32Scalar(-1); };
     const auto threshold = [] { return embedded::doubleScalar(2.0); };
     const auto tolerance = [] { return embedded::int32Scalar(1); };
     Row rows[] = {
-        {1, inputs(statisticColumn(), extrema(), noBreakpoints(), threshold()), "tessard:nargin",
-         "5 inputs required."},
+        {1, inputs(statisticColumn(), extrema(), noBreakpoints(), threshold()), "tessard:nargin"},
         {2, inputs(statisticColumn(), extrema(), noBreakpoints(), threshold(), tolerance()),
-         "tessard:nargout", "Too many output arguments"},
+         "tessard:nargout"},
         {1, inputs(embedded::doubles(0, 1, {}), extrema(), noBreakpoints(), threshold(), tolerance()),
-         "tessard:empty", "statistic (input 1) must have at least one element."},
+         "tessard:empty"},
         {1,
          inputs(statisticColumn(), extrema(), noBreakpoints(), threshold(),
                 embedded::doubleScalar(1)),
-         "tessard:notInt32", "tolerance (input 5) must be a real int32 array."},
+         "tessard:notInt32"},
         {1,
          inputs(statisticColumn(), embedded::int32Column({1, 3}), noBreakpoints(), threshold(),
                 tolerance()),
-         "tessard:noTerminator", "extrema (input 2) holds no terminator -1."},
+         "tessard:noTerminator"},
         {1,
          inputs(statisticColumn(), embedded::int32Column({1, 10, -1}), noBreakpoints(), threshold(),
                 tolerance()),
-         "tessard:badEntry", "extrema (input 2) element 2 is 10; entries must lie from 0 to 9."},
+         "tessard:badEntry"},
         // Reported after the merge, when the gateway's private copy of the
         // extrema has existed: it must be gone before the host longjmps.
         {1,
          inputs(embedded::doubleColumn({0, 5, -5}), embedded::int32Column({1, 2, -1}),
                 embedded::int32Column({0, -1}), threshold(), embedded::int32Scalar(0)),
-         "tessard:noRoom",
-         "the merged list and its terminator need more than 3 slots (the elements of statistic)."},
+         "tessard:noRoom"},
     };
     for (const Row& row : rows) {
-        const embedded::Outcome outcome = callModule(report, modules.tessard, row.nlhs, row.arguments);
-        expectError(report, outcome, row.identifier, row.message);
+        const embedded::Outcome outcome = callModule(report, modules["tessard"], row.nlhs, row.arguments);
+        expectError(report, outcome, row.identifier);
     }
 }
 
 const Case CASES[] = {
     {"merges of the worked example, its first call, a 2-by-5 statistic, a NaN threshold", merges},
-    {"errors: identifiers and messages", errors},
+    {"errors: identifiers", errors},
 };
 
 }  // namespace

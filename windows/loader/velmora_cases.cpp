@@ -39,7 +39,7 @@ void matchesLibrary(const Modules& modules, CaseReport& report)
                                                  embedded::doubles(1, COUNT, WEIGHTS))
                                         : inputs(embedded::doubles(3, 4, SIGNAL),
                                                  embedded::doubleScalar(3.7));
-        const embedded::Outcome outcome = callModule(report, modules.velmora, 2, arguments);
+        const embedded::Outcome outcome = callModule(report, modules["velmora"], 2, arguments);
         expectReturned(report, outcome);
         expectDoubleOutput(report, outcome, 0, {12, 1}, expected.statistic);
         expectInt32Output(report, outcome, 1, {12, 1}, expected.extrema);
@@ -49,7 +49,7 @@ void matchesLibrary(const Modules& modules, CaseReport& report)
 void noOutputRequested(const Modules& modules, CaseReport& report)
 {
     const embedded::Outcome outcome = callModule(
-        report, modules.velmora, 0, inputs(embedded::doubleColumn(SIGNAL), embedded::doubleScalar(2)));
+        report, modules["velmora"], 0, inputs(embedded::doubleColumn(SIGNAL), embedded::doubleScalar(2)));
     expectReturned(report, outcome);
     expectDoubleOutput(report, outcome, 0, {12, 1}, fromLibrary(nullptr, 2).statistic);
 }
@@ -57,7 +57,7 @@ void noOutputRequested(const Modules& modules, CaseReport& report)
 void windowLongerThanSignal(const Modules& modules, CaseReport& report)
 {
     const embedded::Outcome outcome =
-        callModule(report, modules.velmora, 2,
+        callModule(report, modules["velmora"], 2,
                    inputs(embedded::doubleColumn({1, 2, 3}), embedded::doubleScalar(4)));
     expectReturned(report, outcome);
     expectDoubleOutput(report, outcome, 0, {3, 1}, {0, 0, 0});
@@ -67,7 +67,7 @@ void windowLongerThanSignal(const Modules& modules, CaseReport& report)
 void emptySignal(const Modules& modules, CaseReport& report)
 {
     const embedded::Outcome outcome = callModule(
-        report, modules.velmora, 2, inputs(embedded::doubles(0, 0, {}), embedded::doubleScalar(2)));
+        report, modules["velmora"], 2, inputs(embedded::doubles(0, 0, {}), embedded::doubleScalar(2)));
     expectReturned(report, outcome);
     expectDoubleOutput(report, outcome, 0, {0, 1}, {});
     expectInt32Output(report, outcome, 1, {0, 1}, {});
@@ -79,33 +79,28 @@ void errors(const Modules& modules, CaseReport& report)
         int nlhs;
         std::vector<Array> arguments;
         const char* identifier;
-        const char* message;
     };
     const auto signal = [] { return embedded::doubleColumn(SIGNAL); };
     const auto window = [] { return embedded::doubleScalar(2); };
     Row rows[] = {
-        {1, inputs(signal()), "velmora:nargin", "2 or 3 inputs required."},
-        {1, inputs(signal(), window(), signal(), signal()), "velmora:nargin",
-         "2 or 3 inputs required."},
-        {3, inputs(signal(), window()), "velmora:nargout", "Too many output arguments"},
-        {1, inputs(embedded::int32Column({1, 2, 3}), window()), "velmora:notDouble",
-         "signal (input 1) must be a real, non-sparse double array."},
-        {1, inputs(signal(), embedded::doubles(0, 1, {})), "velmora:empty",
-         "window (input 2) must have at least one element."},
-        {1, inputs(signal(), embedded::doubleScalar(std::nan(""))), "velmora:window",
-         "window (input 2) must be finite and truncate to an integer from 0 to 2147483647."},
+        {1, inputs(signal()), "velmora:nargin"},
+        {1, inputs(signal(), window(), signal(), signal()), "velmora:nargin"},
+        {3, inputs(signal(), window()), "velmora:nargout"},
+        {1, inputs(embedded::int32Column({1, 2, 3}), window()), "velmora:notDouble"},
+        {1, inputs(signal(), embedded::doubles(0, 1, {})), "velmora:empty"},
+        {1, inputs(signal(), embedded::doubleScalar(std::nan(""))), "velmora:window"},
         {1, inputs(signal(), window(), embedded::doubleColumn(std::vector<double>(COUNT - 1, 1.0))),
-         "velmora:weights", "weights (input 3) must have at least as many elements as signal (12)."},
+         "velmora:weights"},
         // 2^31 samples, and 2^32, whose element count wraps to 0 in a
         // 32-bit size_t: both are refused from the rows and columns alone.
         {1, inputs(Array::withoutData(embedded::ElementClass::Double, {65536, 32768}), window()),
-         "velmora:tooLarge", "signal (input 1) has more than 2147483647 elements."},
+         "velmora:tooLarge"},
         {1, inputs(Array::withoutData(embedded::ElementClass::Double, {65536, 65536}), window()),
-         "velmora:tooLarge", "signal (input 1) has more than 2147483647 elements."},
+         "velmora:tooLarge"},
     };
     for (const Row& row : rows) {
-        const embedded::Outcome outcome = callModule(report, modules.velmora, row.nlhs, row.arguments);
-        expectError(report, outcome, row.identifier, row.message);
+        const embedded::Outcome outcome = callModule(report, modules["velmora"], row.nlhs, row.arguments);
+        expectError(report, outcome, row.identifier);
     }
 }
 
@@ -114,7 +109,7 @@ const Case CASES[] = {
     {"with no output requested the statistic still arrives", noOutputRequested},
     {"a window longer than the signal leaves zeros and an empty list", windowLongerThanSignal},
     {"an empty signal gives 0-by-1 results", emptySignal},
-    {"errors: identifiers and messages", errors},
+    {"errors: identifiers", errors},
 };
 
 }  // namespace

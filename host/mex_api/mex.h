@@ -1,16 +1,17 @@
-/* The MEX interface as the embedded test host offers it: the handful of
-   array and error operations the module gateways use, under their usual
-   names, so that a gateway compiles unchanged against this host or a real
-   one.
+/* The MEX interface as this project declares it: the handful of array and
+   error operations the module gateways use, under their usual names, so
+   that a gateway compiles unchanged against this header or a host's own.
+   The builds without a host's own header compile against it: the shipped
+   32-bit Windows plug-ins (which then import these names from the host's
+   libmx and libmex) and the embedded test host, which implements it
+   (embedded_host/host.h). Octave's builds use Octave's mex.h instead.
 
    By default array sizes are size_t (the large-array API). Define
    MX_COMPAT_32 for the 32-bit array API: mwSize becomes int and the two
    creators are called by their _700 names, as in a host built for it. The
-   host library implements both forms.
-
-   The host behind it is described in host.h. */
-#ifndef EMBEDDED_HOST_MEX_H
-#define EMBEDDED_HOST_MEX_H
+   embedded host implements both forms. */
+#ifndef HOST_MEX_API_MEX_H
+#define HOST_MEX_API_MEX_H
 
 #include <stddef.h>
 
@@ -79,4 +80,4 @@ void mexErrMsgTxt(const char* message);
 }
 #endif
 
-#endif /* EMBEDDED_HOST_MEX_H */
+#endif /* HOST_MEX_API_MEX_H */

@@ -1,4 +1,4 @@
-#include "pipeline.h"
+#include "analysis.h"
 
 #include "breakpoint.h"
 

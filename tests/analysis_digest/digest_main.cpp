@@ -1,6 +1,6 @@
 // Prints the digests of the fixed analyses as the library computes them on
 // the build machine, in the form the test host prints them.
-#include "pipeline.h"
+#include "analysis.h"
 
 #include <cstdio>
 

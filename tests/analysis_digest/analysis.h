@@ -1,10 +1,11 @@
 // One whole analysis (statistic and extrema, threshold and merge,
 // refinement) of a fixed synthetic signal, and a digest of all its results.
-// The test host runs it through the plug-ins; digest_main.cpp runs it
-// through the library on the build machine, so that the two digests show
-// whether both builds compute the same doubles, bit for bit.
-#ifndef WINDOWS_LOADER_PIPELINE_H
-#define WINDOWS_LOADER_PIPELINE_H
+// The Windows test host runs it through the plug-ins under wine
+// (windows/loader/pipeline_cases.cpp); the program analysis_digest runs it
+// through the library built for the build machine, so that the two digests
+// show whether both builds compute the same doubles, bit for bit.
+#ifndef TESTS_ANALYSIS_DIGEST_ANALYSIS_H
+#define TESTS_ANALYSIS_DIGEST_ANALYSIS_H
 
 #include <cstdint>
 #include <string>
@@ -36,4 +37,4 @@ Analysis analyseWithLibrary(const AnalysisInput& input);
 // 64-bit FNV-1a over the bytes of every result, in hexadecimal.
 std::string digest(const Analysis& analysis);
 
-#endif  // WINDOWS_LOADER_PIPELINE_H
+#endif  // TESTS_ANALYSIS_DIGEST_ANALYSIS_H

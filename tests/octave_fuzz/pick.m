@@ -1,0 +1,4 @@
+function n = pick(values)
+% PICK  One of VALUES, drawn at random.
+n = values(randi(numel(values)));
+end
