@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -252,6 +253,24 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     StepSettings settings = readSettings(prhs[IN_SETTINGS], threads);
     const double* signal = mxGetPr(prhs[IN_SIGNAL]);
 
+    // The engine's own checks of the settings, before any array exists.
+    EngineStatus status = ENGINE_OK;
+    try {
+        std::vector<std::int32_t> windows(windowCount);
+        for (std::size_t k = 0; k < windowCount; ++k) {
+            windows[k] = static_cast<std::int32_t>(windowData[k]);
+        }
+        settings.windows = windows.empty() ? nullptr : windows.data();
+        settings.windowCount = static_cast<std::int32_t>(windows.size());
+        status = checkStepSettings(settings, count, weights != nullptr);
+        settings.windows = nullptr;
+        settings.windowCount = 0;
+    } catch (const std::bad_alloc&) {
+        status = ENGINE_NO_MEMORY;
+    }
+    if (status != ENGINE_OK)
+        raiseStatus(status);
+
     // The fitted levels go straight into their result, which also serves
     // the engine as working memory; a block of the host's serves when they
     // are not asked for (the host frees it after an error, too).
@@ -265,46 +284,46 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         levels = workspace;
     }
 
-    EngineStatus status = ENGINE_OK;
     std::size_t failedTrace = 0;
-    {
+    try {
         // Our own memory lives only in this block: it is gone before any
-        // error is raised below.
+        // error is raised below. (Only running out of it is caught here: the
+        // host's own errors pass.)
         std::vector<std::int32_t> windows(windowCount);
         for (std::size_t k = 0; k < windowCount; ++k) {
             windows[k] = static_cast<std::int32_t>(windowData[k]);
         }
         settings.windows = windows.empty() ? nullptr : windows.data();
         settings.windowCount = static_cast<std::int32_t>(windows.size());
-        status = checkStepSettings(settings, count, weights != nullptr);
-        if (status == ENGINE_OK) {
-            std::vector<std::int64_t> lengths;
-            if (traceCount == 0) {
-                lengths.push_back(count);
-            } else {
-                for (std::size_t t = 0; t < traceCount; ++t) {
-                    lengths.push_back(static_cast<std::int64_t>(lengthData[t]));
-                }
-            }
-            std::vector<TraceInput> inputs(lengths.size());
-            std::int64_t offset = 0;
-            for (std::size_t t = 0; t < lengths.size(); ++t) {
-                inputs[t] = TraceInput{signal + offset, weights == nullptr ? nullptr : weights + offset,
-                                       static_cast<std::int32_t>(lengths[t]), levels + offset};
-                offset = offset + lengths[t];
-            }
-            Collection collection;
-            status = analyseTraces(inputs.data(), inputs.size(), settings, static_cast<unsigned>(threads),
-                                   collection.reports, failedTrace);
-            failedTrace = failedTrace + 1;
-            if (status == ENGINE_OK) {
-                writeResults(collection, slots, plhs);
+        std::vector<std::int64_t> lengths;
+        if (traceCount == 0) {
+            lengths.push_back(count);
+        } else {
+            for (std::size_t t = 0; t < traceCount; ++t) {
+                lengths.push_back(static_cast<std::int64_t>(lengthData[t]));
             }
         }
+        std::vector<TraceInput> inputs(lengths.size());
+        std::int64_t offset = 0;
+        for (std::size_t t = 0; t < lengths.size(); ++t) {
+            inputs[t] = TraceInput{signal + offset, weights == nullptr ? nullptr : weights + offset,
+                                   static_cast<std::int32_t>(lengths[t]), levels + offset};
+            offset = offset + lengths[t];
+        }
+        Collection collection;
+        status = analyseTraces(inputs.data(), inputs.size(), settings, static_cast<unsigned>(threads),
+                               collection.reports, failedTrace);
+        failedTrace = failedTrace + 1;
+        if (status == ENGINE_OK) {
+            writeResults(collection, slots, plhs);
+        }
+    } catch (const std::bad_alloc&) {
+        status = ENGINE_NO_MEMORY;
+        failedTrace = 0;
     }
     if (workspace != nullptr)
         mxFree(workspace);
-    if (status == ENGINE_MISSING || status == ENGINE_NO_MEMORY)
+    if (status == ENGINE_MISSING || (status == ENGINE_NO_MEMORY && failedTrace > 0))
         raiseError(MODULE, engineStatusName(status), "trace %zu: %s", failedTrace,
                    engineStatusMessage(status));
     if (status != ENGINE_OK)
