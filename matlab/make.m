@@ -205,8 +205,9 @@ end
 end
 
 function flags = gccFlags(platform)
-% The same arithmetic flags as the CMake build of the project.
-flags = '-ffp-contract=off -fno-fast-math';
+% The language and arithmetic flags of the CMake build of the project (the
+% engine's sources are C++20, and threads need -pthread).
+flags = '-std=c++20 -pthread -ffp-contract=off -fno-fast-math';
 if ~isempty(regexp(platform, '^(i[3-6]86|win32$|glnx86$)', 'once'))
   flags = [flags ' -msse2 -mfpmath=sse'];
 end
@@ -217,7 +218,7 @@ function flags = compilerFlags()
 % SSE2 by default; gcc, MinGW and clang take the flags of gccFlags.
 compiler = mex.getCompilerConfigurations('C++', 'Selected');
 if ~isempty(compiler) && ~isempty(strfind(compiler(1).ShortName, 'MSVC'))
-  flags = 'COMPFLAGS=$COMPFLAGS /fp:precise';
+  flags = 'COMPFLAGS=$COMPFLAGS /std:c++20 /fp:precise';
 else
   flags = ['CXXFLAGS=$CXXFLAGS ' gccFlags(computer('arch'))];
 end
