@@ -254,7 +254,7 @@ EngineStatus beginAnalysis(TraceAnalysis& a)
 
     // 1. Prepare.
     PreparedTrace& trace = a.trace;
-    prepareTrace(a.signal, a.weights, a.count, a.levels, trace);
+    prepareTrace(a.signal, a.weights, a.count, a.levels, a.work, trace);
 
     // 2. Noise.
     NoiseEstimate noise = differenceNoise(trace, {}, a.work);

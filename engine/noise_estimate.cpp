@@ -12,58 +12,89 @@ struct Trimming {
 constexpr Trimming BEFORE_FIT{0.8, 0.437724594903639};
 constexpr Trimming WITHIN_FIT{1.0, 1.0};
 
+// The segment of sample j: the number of breakpoints at or before it.
+std::size_t segmentOf(const std::vector<std::int64_t>& breakpoints, std::int64_t j)
+{
+    return static_cast<std::size_t>(std::upper_bound(breakpoints.begin(), breakpoints.end(), j) -
+                                    breakpoints.begin());
+}
+
 // Trimmed mean square of the lag-`lag` differences that stay within one
 // segment; 0 when there are none.
 double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                          std::int64_t lag, Trimming trimming, std::vector<double>& squares)
 {
     squares.clear();
+    const bool trims = trimming.kept < 1.0;
     std::size_t kept = 0;  // without trimming: the count and sum of the squares
     double sum = 0.0;
-    std::size_t next = 0;  // first breakpoint after j
-    std::size_t outlierAtJ = 0;
-    std::size_t outlierAtLag = 0;
-    // The weight a sample has for the noise: outliers keep theirs.
-    bool outlier = false;
-    auto noiseWeight = [&](std::int64_t j, std::size_t& cursor) {
-        while (cursor < trace.outliers.size() && trace.outliers[cursor] < j) {
-            cursor = cursor + 1;
-        }
-        if (cursor < trace.outliers.size() && trace.outliers[cursor] == j) {
-            outlier = true;
-            return trace.outlierWeights[cursor];
-        }
-        return trace.weight(j);
-    };
-    // A difference with an outlier counts as if the outlier stood just at
-    // the bound that made it one: heavy-tailed noise keeps the weight of its
-    // large values, a wild spike does not swamp the estimate.
-    const double outlierSquare = trace.outlierBound * trace.outlierBound / 2.0;
-    for (std::int64_t j = 0; j + lag < trace.count; ++j) {
-        while (next < breakpoints.size() && breakpoints[next] <= j) {
-            next = next + 1;
-        }
-        outlier = false;
-        const double a = noiseWeight(j, outlierAtJ);
-        const double b = noiseWeight(j + lag, outlierAtLag);
-        if (next < breakpoints.size() && breakpoints[next] <= j + lag) {
-            continue;  // a fitted step lies between j and j + lag
-        }
-        if (!(a > 0.0) || !(b > 0.0)) {
+    // Segment by segment, the pairs of samples that both enter the fit.
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        if (trace.weights.empty()) {
+            double part = 0.0;  // of the squared differences, halved at the end
+            for (std::int64_t j = begin; j + lag < end; ++j) {
+                const double difference = trace.z[j + lag] - trace.z[j];
+                if (trims) {
+                    squares.push_back(0.5 * (difference * difference));
+                } else {
+                    part = part + difference * difference;
+                }
+            }
+            sum = sum + 0.5 * part;
+            kept = kept + static_cast<std::size_t>(end - begin > lag ? end - begin - lag : 0);
             continue;
         }
-        const double difference = trace.z[j + lag] - trace.z[j];
-        const double d = trace.weights.empty() ? difference / std::sqrt(2.0)
-                                               : difference / std::sqrt(1.0 / a + 1.0 / b);
-        const double square = outlier ? std::min(d * d, outlierSquare) : d * d;
-        if (trimming.kept < 1.0) {
-            squares.push_back(square);
-        } else {
-            kept = kept + 1;
-            sum = sum + square;
+        for (std::int64_t j = begin; j + lag < end; ++j) {
+            const double a = trace.weights[j];
+            const double b = trace.weights[j + lag];
+            if (!(a > 0.0) || !(b > 0.0)) {
+                continue;
+            }
+            const double difference = trace.z[j + lag] - trace.z[j];
+            const double square = difference * difference / (1.0 / a + 1.0 / b);
+            if (trims) {
+                squares.push_back(square);
+            } else {
+                kept = kept + 1;
+                sum = sum + square;
+            }
         }
     }
-    if (trimming.kept >= 1.0) {
+    // Lone outliers, left out of the fit, still count for the noise: a
+    // difference with one counts as if the outlier stood just at the bound
+    // that made it one, so heavy-tailed noise keeps the weight of its large
+    // values and a wild spike does not swamp the estimate.
+    const double outlierSquare = trace.outlierBound * trace.outlierBound / 2.0;
+    for (std::size_t m = 0; m < trace.outliers.size(); ++m) {
+        const std::int64_t j = trace.outliers[m];
+        for (const std::int64_t partner : {j - lag, j + lag}) {
+            if (partner < 0 || partner >= trace.count ||
+                segmentOf(breakpoints, partner) != segmentOf(breakpoints, j)) {
+                continue;
+            }
+            double b = trace.weight(partner);
+            if (!(b > 0.0)) {
+                // Another outlier: the pair counts once, from its first.
+                const auto other = std::lower_bound(trace.outliers.begin(), trace.outliers.end(), partner);
+                if (other == trace.outliers.end() || *other != partner || partner < j) {
+                    continue;
+                }
+                b = trace.outlierWeights[static_cast<std::size_t>(other - trace.outliers.begin())];
+            }
+            const double a = trace.outlierWeights[m];
+            const double difference = trace.z[partner] - trace.z[j];
+            const double square = std::min(difference * difference / (1.0 / a + 1.0 / b), outlierSquare);
+            if (trims) {
+                squares.push_back(square);
+            } else {
+                kept = kept + 1;
+                sum = sum + square;
+            }
+        }
+    }
+    if (!trims) {
         return kept > 0 ? sum / (static_cast<double>(kept) * trimming.moment) : 0.0;
     }
     if (squares.empty()) {

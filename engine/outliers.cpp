@@ -16,19 +16,24 @@ double medianOfUpToThree(double* v, int n)
 std::vector<std::int64_t> findLoneOutliers(const PreparedTrace& trace, double bound)
 {
     std::vector<std::int64_t> outliers;
-    // Positions of the samples of the fit, in order.
-    std::vector<std::int64_t> order;
-    order.reserve(static_cast<std::size_t>(trace.valid));
-    for (std::int64_t j = 0; j < trace.count; ++j) {
-        if (trace.weight(j) > 0.0) {
-            order.push_back(j);
+    // Positions of the samples of the fit, in order: all of them when no
+    // sample is left out.
+    std::vector<std::int64_t> listed;
+    if (!trace.weights.empty()) {
+        listed.reserve(static_cast<std::size_t>(trace.valid));
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            if (trace.weight(j) > 0.0) {
+                listed.push_back(j);
+            }
         }
     }
-    const std::int64_t n = static_cast<std::int64_t>(order.size());
+    const bool all = trace.weights.empty();
+    auto order = [&](std::int64_t k) { return all ? k : listed[static_cast<std::size_t>(k)]; };
+    const std::int64_t n = all ? trace.count : static_cast<std::int64_t>(listed.size());
     for (std::int64_t k = 1; k + 1 < n; ++k) {
-        const double value = trace.z[order[k]];
-        const double a = value - trace.z[order[k - 1]];
-        const double b = value - trace.z[order[k + 1]];
+        const double value = trace.z[order(k)];
+        const double a = value - trace.z[order(k - 1)];
+        const double b = value - trace.z[order(k + 1)];
         if (!(std::fabs(a) > bound && std::fabs(b) > bound) || (a > 0.0) != (b > 0.0)) {
             continue;
         }
@@ -37,16 +42,16 @@ std::vector<std::int64_t> findLoneOutliers(const PreparedTrace& trace, double bo
         int nl = 0;
         int nr = 0;
         for (std::int64_t i = k - 1; i >= 0 && nl < 3; --i) {
-            left[nl++] = trace.z[order[i]];
+            left[nl++] = trace.z[order(i)];
         }
         for (std::int64_t i = k + 1; i < n && nr < 3; ++i) {
-            right[nr++] = trace.z[order[i]];
+            right[nr++] = trace.z[order(i)];
         }
         const double l = value - medianOfUpToThree(left, nl);
         const double r = value - medianOfUpToThree(right, nr);
         if (std::fabs(l) > bound && std::fabs(r) > bound && (l > 0.0) == (a > 0.0) &&
             (r > 0.0) == (a > 0.0)) {
-            outliers.push_back(order[k]);
+            outliers.push_back(order(k));
         }
     }
     return outliers;

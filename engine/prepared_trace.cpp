@@ -51,7 +51,7 @@ double medianOf(std::vector<double>& values)
 }  // namespace
 
 void prepareTrace(const double* signal, const double* weights, std::int64_t count,
-                  double* workspace, PreparedTrace& trace)
+                  double* workspace, std::vector<double>& scratch, PreparedTrace& trace)
 {
     trace.count = count;
     trace.z = workspace;
@@ -74,8 +74,8 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
     }
     trace.shift = largest > 0.0 ? nearestPowerOfTwo(largest) + 1 : 0;
 
-    std::vector<double> shifted;
-    shifted.reserve(static_cast<std::size_t>(trace.valid));
+    std::vector<double>& shifted = scratch;
+    shifted.clear();
     for (std::int64_t j = 0; j < count; ++j) {
         if (entersFit(signal[j], weights, j)) {
             shifted.push_back(timesPowerOfTwo(signal[j], -trace.shift));

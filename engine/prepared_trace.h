@@ -39,11 +39,11 @@ struct PreparedTrace {
 };
 
 // Fills `trace` from the signal and weights (null: none), with z in the
-// caller's `workspace` of count doubles. Weights are rescaled so that their
-// mean over the samples that enter the fit is 1 (no overflow for any finite
-// positive weights).
+// caller's `workspace` of count doubles (`scratch` is reused memory). Weights
+// are rescaled so that their mean over the samples that enter the fit is 1
+// (no overflow for any finite positive weights).
 void prepareTrace(const double* signal, const double* weights, std::int64_t count,
-                  double* workspace, PreparedTrace& trace);
+                  double* workspace, std::vector<double>& scratch, PreparedTrace& trace);
 
 // Rescales z so that `noise` (in units of the current z) becomes about 1:
 // unit grows by the nearest power of two of noise. Returns the noise in the
