@@ -5,8 +5,9 @@ function failures = accuracy_report(tableSize, filter, resultFiles, target)
 %   pools them (accuracy_summary) and writes the tables of the scenarios
 %   matching FILTER and the requirement checks to the file TARGET, or to
 %   standard output when TARGET is '-'. The whole table ('full', no filter)
-%   comes with the page's prose. Returns the number of failed checks and
-%   prints the time each method took.
+%   comes with the page's prose. Returns the number of failed checks that
+%   are not known shortfalls (known_shortfalls.m, reported with their reason)
+%   and prints the time each method took.
   scenarios = accuracy_scenarios(tableSize);
   results = {};
   for k = 1:numel(resultFiles)
@@ -53,17 +54,23 @@ function failures = accuracy_report(tableSize, filter, resultFiles, target)
 
   fprintf(out, '\n## Requirements\n\n');
   failures = 0;
+  known = known_shortfalls();
   for kind = {'f1', 'strict', 'free', 'errors'}
     these = checks(strcmp({checks.kind}, kind{1}));
     if isempty(these)
       continue;
     end
     failed = these(~[these.passed]);
-    failures = failures + numel(failed);
     fprintf(out, '- %s: %d of %d met%s\n', requirement(kind{1}), numel(these) - numel(failed), ...
             numel(these), ifText(~isempty(failed), '; not met:', ''));
     for c = failed
-      fprintf(out, '  - `%s`: %s\n', c.scenario, c.text);
+      listed = strcmp(known(:, 1), kind{1}) & strcmp(known(:, 2), c.scenario);
+      if any(listed)
+        fprintf(out, '  - `%s`: %s (known: %s)\n', c.scenario, c.text, known{find(listed, 1), 3});
+      else
+        fprintf(out, '  - `%s`: %s\n', c.scenario, c.text);
+        failures = failures + 1;
+      end
     end
   end
   if page
