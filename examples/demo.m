@@ -1,79 +1,87 @@
-% Finds the steps of a noisy staircase with velmora, tessard and quorrin.
+% Finds the steps of a noisy staircase with findsteps, and those of a
+% collection of traces in one call.
 %
-% Run it with the three modules on the path, in Octave or MATLAB:
+% Run it with the modules and the toolbox functions on the path, in Octave
+% or MATLAB:
 %   addpath('build/release/mex'); run('examples/demo.m')
 % or from a shell: scripts/demo
 %
-% It prints the true and the found breakpoints, those of findsteps (the
-% whole analysis in one call), and writes the figure
-% docs/images/demo.png (signal, fitted levels and the step statistics).
+% It prints the true and the found steps of the staircase with their sizes
+% and significance, the noise estimate, how well the steps of the
+% collection were found, and writes the figure docs/images/demo.png (the
+% signal with its fitted levels, two close looks, the dwell times of the
+% collection).
 
-% The staircase: each breakpoint is the 0-based position of the first sample
-% of a new level. There are large and small steps up and down, and a level
-% only 40 samples long.
-count = 3000;
-truth = [250 600 640 1000 1400 1900 2300 2600];
-levels = [0 1.5 3.0 1.0 1.4 -0.5 -0.1 2.5 1.2];
+% The staircase: large and small steps up and down, a level only 40
+% samples long, a step of one noise standard deviation between long levels
+% and a pulse of three samples. Breakpoints are 1-based, as findsteps gives
+% them: the first sample of each new level.
 sigma = 0.1;
+lengths = [250 350 40 360 400 400 300 3 97 300 250 250];
+levels = [0 1.5 3.0 1.0 1.4 1.5 -0.5 0.5 -0.5 -0.1 2.5 1.2];
+truth = cumsum(lengths(1:end - 1)) + 1;
+count = sum(lengths);
 
-% Gaussian noise from a fixed seed, with an own generator (Park and Miller's
-% minimal standard generator, then the Box-Muller transform) so that MATLAB
-% and Octave draw the same numbers.
-uniform = zeros(count, 1);
+% Uniform numbers from a fixed seed, with an own generator (Park and
+% Miller's minimal standard generator) so that MATLAB and Octave draw the
+% same numbers: the staircase's noise first, then each trace of the
+% collection below its share. Gaussian noise from pairs of them (the
+% Box-Muller transform).
+traceCount = 100;
+traceLength = 2000;
+share = 80 + traceLength;
+uniform = zeros(count + traceCount * share, 1);
 state = 20240611;
-for k = 1:count
+for k = 1:numel(uniform)
   state = mod(16807 * state, 2147483647);
   uniform(k) = state / 2147483647;
 end
-radius = sqrt(-2 * log(uniform(1:2:end)));
-angle = 2 * pi * uniform(2:2:end);
-noise = reshape([radius .* cos(angle), radius .* sin(angle)]', count, 1);
+gaussian = @(u) reshape([sqrt(-2 * log(u(1:2:end))) .* cos(2 * pi * u(2:2:end)), ...
+                         sqrt(-2 * log(u(1:2:end))) .* sin(2 * pi * u(2:2:end))]', [], 1);
 
-clean = zeros(count, 1);
-edges = [0, truth, count];
-for k = 1:numel(levels)
-  clean(edges(k) + 1:edges(k + 1)) = levels(k);
-end
-signal = clean + sigma * noise;
+signal = repelem(levels(:), lengths(:)) + sigma * gaussian(uniform(1:count));
 
-% On a flat stretch the statistic has the noise's standard deviation whatever
-% the window, so one threshold in units of sigma serves every window. The
-% short window places the steps precisely and resolves the short level; the
-% long one is more sensitive and adds small steps the short one missed, while
-% its candidates within one window of a step already found are dropped.
-windows = [6 24];
-threshold = 5 * sigma;
-breakpoints = int32(-1);
-statistics = zeros(count, numel(windows));
-for k = 1:numel(windows)
-  [statistics(:, k), extrema] = velmora(signal, windows(k));
-  breakpoints = tessard(statistics(:, k), extrema, breakpoints, threshold, ...
-                        int32(windows(k)));
-  fprintf('after window %2d: %d breakpoints\n', windows(k), find(breakpoints == -1, 1) - 1);
-end
-refined = quorrin(signal, breakpoints);
-found = double(refined(1:find(refined == -1, 1) - 1))';
-
+% One call: the noise, candidate steps at scales from 2 samples to a quarter
+% of the trace, the optimal segmentation, the fitted levels and a report.
+[found, fitted, info] = findsteps(signal);
+found = found';
 matched = arrayfun(@(b) any(abs(found - b) <= 2), truth);
-fprintf('true breakpoints:  %s\n', sprintf(' %5d', truth));
-fprintf('found breakpoints: %s\n', sprintf(' %5d', found));
-fprintf('found within +-2 samples: %d of %d (%d found in all)\n', ...
-        sum(matched), numel(truth), numel(found));
+fprintf('true steps:  %s\n', sprintf(' %5d', truth));
+fprintf('found steps: %s\n', sprintf(' %5d', found));
+fprintf('found within +-2 samples: %d of %d (%d found in all); noise %.4f (true %.1f)\n', ...
+        sum(matched), numel(truth), numel(found), info.noise, sigma);
+fprintf('  step  size  significance\n');
+fprintf('  %4d  %+5.2f  %6.1f\n', [info.steps.position, info.steps.size, ...
+                                    info.steps.significance]');
 
-% The same analysis in one call: findsteps estimates the noise itself and
-% derives the threshold from it; its breakpoints are 1-based.
-[steps, ~, info] = findsteps(signal);
-fprintf('findsteps (noise estimate %.3f): %s\n', info.noise, sprintf(' %5d', steps - 1));
-fprintf('findsteps within +-2 samples: %d of %d (%d found in all)\n', ...
-        sum(arrayfun(@(b) any(abs(steps' - 1 - b) <= 2), truth)), numel(truth), numel(steps));
-
-% The fitted levels: the mean of the signal between found breakpoints.
-fitted = zeros(count, 1);
-bounds = [0, found, count];
-for k = 1:numel(bounds) - 1
-  span = bounds(k) + 1:bounds(k + 1);
-  fitted(span) = mean(signal(span));
+% A collection: 100 traces of 2000 samples, steps of 3 to 10 sigma up or
+% down after dwell times drawn from an exponential distribution (mean 100
+% samples), all analysed in one call on the machine's cores.
+traces = cell(1, traceCount);
+trueSteps = cell(1, traceCount);
+trueDwell = [];
+for k = 1:traceCount
+  u = uniform(count + (k - 1) * share + (1:share));
+  dwell = max(1, round(-100 * log(u(1:40))));
+  dwell = dwell(cumsum(dwell) < traceLength);
+  jumps = (0.3 + 0.7 * u(41:40 + numel(dwell))) .* sign(u(61:60 + numel(dwell)) - 0.5);
+  traceLevels = cumsum([0; jumps]);
+  traces{k} = repelem(traceLevels, [dwell; traceLength - sum(dwell)]) ...
+              + sigma * gaussian(u(81:end));
+  trueSteps{k} = cumsum(dwell) + 1;
+  trueDwell = [trueDwell; dwell(2:end)];  %#ok<AGROW> whole dwells: not the first, not the last
 end
+[collectionSteps, ~, collectionInfo] = findsteps(traces);
+score = scoresteps(collectionSteps, trueSteps);
+foundDwell = [];
+for k = 1:traceCount
+  segmentLengths = collectionInfo(k).segments.length;
+  foundDwell = [foundDwell; segmentLengths(2:end - 1)];  %#ok<AGROW>
+end
+fprintf(['collection of %d traces in one call: %d of %d steps found within +-2 samples ' ...
+         '(precision %.3f, recall %.3f); mean dwell %.1f samples (true %.1f)\n'], ...
+        traceCount, score.truePositives, score.truePositives + score.falseNegatives, ...
+        score.precision, score.recall, mean(foundDwell), mean(trueDwell));
 
 % The figure, drawn without a display (Octave: gnuplot, no Ghostscript).
 if exist('OCTAVE_VERSION', 'builtin')
@@ -85,63 +93,67 @@ imageFile = fullfile(fileparts(here), 'docs', 'images', 'demo.png');
 if ~exist(fileparts(imageFile), 'dir')
   mkdir(fileparts(imageFile));
 end
-position = (0:count - 1)';
 signalColour = [0.55 0.63 0.74];
 fitColour = [0.85 0.33 0.10];
-truthColour = [0.45 0.45 0.45];
-statisticColours = [0.00 0.45 0.74; 0.47 0.67 0.19];
+truthColour = [0.35 0.35 0.35];
 figureHandle = figure('visible', 'off', 'position', [0 0 1200 760]);
+position = (1:count)';
 
-% Top: the whole signal with the fitted levels.
+% Top: the whole signal with the fitted levels, found and true steps.
 subplot(2, 1, 1);
 plot(position, signal, 'color', signalColour);
 hold on;
-stairs(position, fitted, 'color', fitColour, 'linewidth', 2.5);
-plot(found, fitted(found + 1), 'v', 'color', fitColour, ...
-     'markerfacecolor', fitColour, 'markersize', 7);
-top = max(signal) + 0.5;
+plot(position, fitted, 'color', fitColour, 'linewidth', 2);
+plot(found, fitted(found), 'v', 'color', fitColour, 'markerfacecolor', fitColour, 'markersize', 7);
+top = max(signal) + 0.4;
 plot(truth, repmat(top, size(truth)), 'v', 'color', truthColour, ...
      'markerfacecolor', truthColour, 'markersize', 6);
 hold off;
-xlim([0 count]);
-ylim([min(signal) - 0.3, top + 0.2]);
-legend({'signal', 'fitted levels', 'found breakpoints', 'true breakpoints'}, ...
-       'location', 'southeast');
-title(sprintf(['Noisy staircase, %d samples, noise sigma %.1f: ' ...
+xlim([0 count + 1]);
+ylim([min(signal) - 1.3, top + 0.25]);   % room for the legend below the signal
+legend({'signal', 'fitted levels', 'found steps', 'true steps'}, 'location', 'southwest');
+title(sprintf(['findsteps on a noisy staircase, %d samples, noise sigma %.1f: ' ...
                '%d of %d steps found within 2 samples, %d found in all'], ...
               count, sigma, sum(matched), numel(truth), numel(found)));
-xlabel('sample position (0-based)');
+xlabel('sample');
 ylabel('level');
 
-% Bottom left: the step statistics of both windows with the threshold.
-subplot(2, 2, 3);
-plot(position, statistics(:, 1), 'color', statisticColours(1, :), 'linewidth', 1);
-hold on;
-plot(position, statistics(:, 2), 'color', statisticColours(2, :), 'linewidth', 1.5);
-plot([0 count], [threshold threshold], 'k:', [0 count], -[threshold threshold], 'k:');
-hold off;
-xlim([0 count]);
-ylim([-10 13]);
-legend({sprintf('window %d', windows(1)), sprintf('window %d', windows(2))}, ...
-       'location', 'north', 'orientation', 'horizontal');
-title(sprintf('Step statistic (dotted: threshold +-%.1f)', threshold));
-xlabel('sample position (0-based)');
+% Bottom: two close looks, each with its samples and the fitted levels.
+looks = {560:720, 'a level 40 samples long'; 1250:1550, 'a step of 1 sigma'};
+for k = 1:2
+  span = looks{k, 1};
+  subplot(2, 3, 3 + k);
+  plot(span, signal(span), '.', 'color', signalColour, 'markersize', 8);
+  hold on;
+  plot(span, fitted(span), 'color', fitColour, 'linewidth', 2.5);
+  inside = truth(truth >= span(1) & truth <= span(end));
+  high = max(signal(span)) + 0.1;
+  plot(inside, repmat(high, size(inside)), 'v', 'color', truthColour, ...
+       'markerfacecolor', truthColour, 'markersize', 6);
+  hold off;
+  xlim([span(1) span(end)]);
+  ylim([min(signal(span)) - 0.1, high + 0.1]);
+  inside = found(found >= span(1) & found <= span(end));
+  title(sprintf('Close look: %s', looks{k, 2}));
+  xlabel(sprintf('sample (steps: true %s, found %s)', ...
+                 strtrim(sprintf('%d ', truth(truth >= span(1) & truth <= span(end)))), ...
+                 strtrim(sprintf('%d ', inside))));
+end
 
-% Bottom right: a close look at the short level between two steps.
-zoom = 560:700;
-subplot(2, 2, 4);
-plot(zoom, signal(zoom + 1), '.', 'color', signalColour, 'markersize', 8);
-hold on;
-stairs(zoom, fitted(zoom + 1), 'color', fitColour, 'linewidth', 2.5);
-inZoom = truth(truth >= zoom(1) & truth <= zoom(end));
-plot(inZoom, repmat(3.6, size(inZoom)), 'v', 'color', truthColour, ...
-     'markerfacecolor', truthColour, 'markersize', 6);
-hold off;
-xlim([zoom(1) zoom(end)]);
-ylim([0.5 3.8]);
-legend({'samples', 'fitted levels', 'true breakpoints'}, 'location', 'east');
-title(sprintf('Close look: a level %d samples long', truth(3) - truth(2)));
-xlabel('sample position (0-based)');
+% Bottom right: the dwell times of the collection, true and found.
+subplot(2, 3, 6);
+edges = 0:25:500;
+centres = edges(1:end - 1) + 12.5;
+trueCounts = histc(trueDwell, edges);
+foundCounts = histc(foundDwell, edges);
+bars = bar(centres, [trueCounts(1:end - 1), foundCounts(1:end - 1)], 1);
+set(bars(1), 'facecolor', truthColour, 'edgecolor', 'none');
+set(bars(2), 'facecolor', fitColour, 'edgecolor', 'none');
+legend({'true', 'found'}, 'location', 'northeast');
+xlim([0 500]);
+title(sprintf('%d traces in one call: dwell times', traceCount));
+xlabel('dwell (samples)');
+ylabel('segments');
 
 if exist('OCTAVE_VERSION', 'builtin')
   print(figureHandle, '-dpngcairo', '-r100', imageFile);

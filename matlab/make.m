@@ -15,10 +15,10 @@ function make(outdir, varargin)
 %                             Octave has only one array API and ignores it.
 %     '-g'                    keep debug information, for a debugger.
 %
-%   Every module is compiled together with the sources of host/ and of the
-%   library folders that modules/libraries.txt lists, with -ffp-contract=off
-%   (no fused multiply-add) and, on 32-bit x86, with SSE2 arithmetic, so
-%   that every platform gives the same doubles.
+%   Every module is compiled as C++20 together with the sources of host/
+%   and of the library folders that modules/libraries.txt lists, with
+%   -ffp-contract=off (no fused multiply-add) and, on 32-bit x86, with SSE2
+%   arithmetic, so that every platform gives the same doubles.
 %
 %   Errors (identifier: when)
 %     make:option     an option is unknown
@@ -190,8 +190,8 @@ end
 if isempty(regexp(flags{1}, '(^|\s)-O', 'once'))
   flags{1} = [flags{1} ' -O2'];
 end
-setenv('CXXFLAGS', [flags{1} ' ' gccFlags(computer())]);
-setenv('LDFLAGS', flags{2});
+setenv('CXXFLAGS', [flags{1} ' ' languageFlags(computer()) ' ' gccFlags(computer())]);
+setenv('LDFLAGS', [flags{2} ' ' threadFlags(computer())]);
 end
 
 function restoreEnvironment(names, values)
@@ -201,6 +201,21 @@ for k = 1:numel(names)
   else
     setenv(names{k}, values{k});
   end
+end
+end
+
+function flags = languageFlags(platform)
+% The language of the sources (C++20, as the CMake build) and the engine's
+% threads, for gcc, MinGW and clang.
+flags = strtrim(['-std=c++20 ' threadFlags(platform)]);
+end
+
+function flags = threadFlags(platform)
+% std::thread needs -pthread; on Windows the engine's threads come from
+% KERNEL32 and need nothing.
+flags = '-pthread';
+if ~isempty(regexp(platform, '(win|mingw)', 'once'))
+  flags = '';
 end
 end
 
@@ -218,8 +233,8 @@ function flags = compilerFlags()
 % SSE2 by default; gcc, MinGW and clang take the flags of gccFlags.
 compiler = mex.getCompilerConfigurations('C++', 'Selected');
 if ~isempty(compiler) && ~isempty(strfind(compiler(1).ShortName, 'MSVC'))
-  flags = 'COMPFLAGS=$COMPFLAGS /std:c++20 /fp:precise';
+  flags = 'COMPFLAGS=$COMPFLAGS /fp:precise /std:c++20';
 else
-  flags = ['CXXFLAGS=$CXXFLAGS ' gccFlags(computer('arch'))];
+  flags = ['CXXFLAGS=$CXXFLAGS ' languageFlags(computer('arch')) ' ' gccFlags(computer('arch'))];
 end
 end

@@ -139,6 +139,10 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   if sum(lengths) > 2147483647
     error('findsteps:tooLarge', 'signal (input 1) has more than 2147483647 samples.');
   end
+  timed = ~isempty(opts.rate) || ~isempty(opts.time);
+  if timed
+    sampletimes(lengths, opts.rate, opts.time, 'findsteps');  % checked before the analysis
+  end
   x = vertcat(traces{:}, zeros(0, 1));
   weights = opts.weights;
   if ~isempty(weights)
@@ -165,7 +169,6 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   reports = cell(count, 1);
   levelsOf = cell(count, 1);
   offset = 0;
-  timed = ~isempty(opts.rate) || ~isempty(opts.time);
   % The engine's tables list the rows of trace 1, then of trace 2, ...
   rows = @(table) cumsum([0; accumarray(table(:, 1), 1, [count, 1])]);
   stepRows = rows(steps);
@@ -193,7 +196,12 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
     info = reports{1};
   else
     breakpoints = reshape(cellfun(@(r) r.steps.position, reports, 'UniformOutput', false), shape);
-    info = reshape([reports{:}], shape);
+    if count > 0
+      info = reshape([reports{:}], shape);
+    else  % an empty collection: a struct array without elements, with the fields
+      info = repmat(traceInfo(1, zeros(1, 3), zeros(0, 5), zeros(0, 6), zeros(0, 2), ...
+                              zeros(0, 2)), shape);
+    end
     if strcmp(kind, 'matrix')
       levels = reshape(fitted, [numel(x) / count, count]);
     else
@@ -211,7 +219,11 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
     if ~strcmp(kind, 'vector')
       plotArgs = [plotArgs, {'Trace', opts.trace}];
     end
-    plotsteps(signal, breakpoints, levels, plotArgs{:});
+    plotLevels = levels;
+    if strcmp(kind, 'matrix')
+      plotLevels = num2cell(levels, 1);  % plotsteps takes a collection's levels as a cell array
+    end
+    plotsteps(signal, breakpoints, plotLevels, plotArgs{:});
     clear breakpoints;
   end
 end
@@ -345,9 +357,6 @@ function opts = parseOptions(args)
       otherwise
         error('findsteps:option', 'unknown option ''%s''.', name);
     end
-  end
-  if ~isempty(opts.rate) && ~isempty(opts.time)
-    error('findsteps:timeUnits', 'give ''SampleRate'' or ''Time'', not both.');
   end
   opts.settings = settings;
 end

@@ -1,8 +1,8 @@
 % Seeded synthetic traces with known steps: the steps that are at least four
-% noise standard deviations high, between segments at least three of the
-% smallest default window (8) long, are found with precision and recall of
-% at least 0.95 within +-2 samples, well under a tenth of a sample off on
-% average once refined; pure noise gives no step.
+% noise standard deviations high, between segments of 24 samples or more,
+% are found with precision and recall of at least 0.95 within +-2 samples,
+% well under a tenth of a sample off on average; pure noise gives no step.
+% (The full scenario table is the accuracy suite's, tests/accuracy.)
 
 %!test
 %! % count, noise, step size [low high], dwell [low high], seeds

@@ -2,8 +2,9 @@
 % "<!-- test: run -->" is evaluated in order in one workspace (in a
 % temporary folder), every "<!-- test: file NAME -->" block saved there as
 % NAME first. The first block makes the collection `traces`; after each
-% later one, `b`, `levels` and `info` must equal, bit for bit, a loop of
-% single findsteps calls. The parcellfun recipes run with two workers.
+% later one, `b`, `levels` and `info` must equal, bit for bit, those of the
+% one-call form findsteps(traces) on two threads, which must equal a loop
+% of single findsteps calls. The parcellfun recipes run with two workers.
 
 %!function [code, files] = markedBlocks(page)
 %!  % the marked blocks of the page, in order; files{k} is '' for a run block
@@ -29,21 +30,24 @@
 %!    eval(doc_code{doc_k});
 %!    doc_runs = doc_runs + 1;
 %!    if doc_runs == 1
-%!      doc_expected = cell(3, numel(traces));
+%!      doc_single = cell(3, numel(traces));
 %!      for doc_t = 1:numel(traces)
-%!        [doc_expected{:, doc_t}] = findsteps(traces{doc_t});
+%!        [doc_single{:, doc_t}] = findsteps(traces{doc_t});
 %!      end
-%!      doc_info = reshape([doc_expected{3, :}], size(traces));
-%!      assert(numel(traces) > 1 && any(cellfun(@numel, doc_expected(1, :)) > 1));
+%!      assert(numel(traces) > 1 && any(cellfun(@numel, doc_single(1, :)) > 1));
+%!      doc_expected = cell(1, 3);
+%!      [doc_expected{:}] = findsteps(traces, 'Threads', 2);
+%!      doc_loop = {reshape(doc_single(1, :), size(traces)), ...
+%!                  reshape(doc_single(2, :), size(traces)), ...
+%!                  reshape([doc_single{3, :}], size(traces))};
+%!      assert(identical(doc_expected, doc_loop), 'one call and single calls differ');
 %!      continue;
 %!    end
-%!    doc_b = reshape(doc_expected(1, :), size(traces));
-%!    doc_levels = reshape(doc_expected(2, :), size(traces));
-%!    assert(identical(b, doc_b), 'block %d: breakpoints', doc_k);
-%!    assert(identical(levels, doc_levels), 'block %d: levels', doc_k);
-%!    assert(identical(info, doc_info), 'block %d: info', doc_k);
+%!    assert(identical(b, doc_expected{1}), 'block %d: breakpoints', doc_k);
+%!    assert(identical(levels, doc_expected{2}), 'block %d: levels', doc_k);
+%!    assert(identical(info, doc_expected{3}), 'block %d: info', doc_k);
 %!  end
-%!  assert(doc_runs >= 5, 'only %d recipes found in %s', doc_runs, doc_page);
+%!  assert(doc_runs >= 6, 'only %d recipes found in %s', doc_runs, doc_page);
 %!endfunction
 
 %!test
@@ -65,7 +69,8 @@
 %! end_unwind_protect
 
 %!test
-%! % the guard: an error in a worker comes back with its identifier and trace
+%! % the guard: an error in a worker comes back with its identifier, the
+%! % other traces with their results
 %! pkg load parallel
 %! folder = tempname();
 %! mkdir(folder);
@@ -77,10 +82,12 @@
 %!   out = fopen(fullfile(folder, 'guardedsteps.m'), 'w');
 %!   fputs(out, code{guard});
 %!   fclose(out);
-%!   [~, ~, ~, failure] = parcellfun(2, @guardedsteps, {randn(30, 1), [1 NaN 2], ones(9, 1)}, ...
+%!   traces = {randn(30, 1), [1 NaN 2], ones(9, 1)};
+%!   [b, ~, ~, failure] = parcellfun(2, @(t) guardedsteps(t, 'Missing', 'error'), traces, ...
 %!                                   'UniformOutput', false);
 %!   assert(cellfun(@isempty, failure), [true false true]);
-%!   assert(failure{2}.identifier, 'findsteps:signal');
+%!   assert(failure{2}.identifier, 'findsteps:missingSample');
+%!   assert(identical(b{3}, findsteps(traces{3})));
 %! unwind_protect_cleanup
 %!   rmpath(folder);
 %!   confirm_recursive_rmdir(false, 'local');

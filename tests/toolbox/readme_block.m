@@ -1,7 +1,8 @@
 % Runs the first code block of README.md as a new user pastes it: in a
 % fresh octave-cli started in the project's root, after the release build,
 % with nothing on the path. Then checks that it used the modules of
-% build/release/mex and found the two steps of its seeded signal.
+% build/release/mex (the modules and stepnoise) and found the two steps of
+% its seeded signal.
 %   octave-cli -q -H tests/toolbox/readme_block.m      (from the root)
 readme_text = fileread('README.md');
 readme_block = regexp(readme_text, '```\w*\n([\s\S]*?)\n```', 'tokens', 'once');
@@ -10,21 +11,6 @@ if isempty(readme_block)
   exit(1);
 end
 readme_block = readme_block{1};
-readme_how = 'as written';
-if ~exist(fullfile('build', 'release', 'mex', 'stepnoise.m'), 'file')
-  % The public noise estimator comes with the analysis engine; until it is
-  % built, the block runs with findsteps' own estimate in its place.
-  readme_line = 'sigma = stepnoise(signal);';
-  if isempty(strfind(readme_block, readme_line))
-    fprintf(2, 'README block: the line "%s" is missing\n', readme_line);
-    exit(1);
-  end
-  readme_block = strrep(readme_block, readme_line, ...
-                       '[~, ~, readme_info] = findsteps(signal); sigma = readme_info.noise;');
-  readme_how = 'with findsteps'' noise estimate for stepnoise';
-  printf(['README block: SKIPPED the stepnoise line (no stepnoise.m in build/release/mex ' ...
-          'yet); ran the rest with findsteps'' noise estimate\n']);
-end
 try
   evalc(readme_block);
 catch readme_error
@@ -35,6 +21,9 @@ readme_modules = make_absolute_filename(fullfile('build', 'release', 'mex'));
 readme_checks = {
   strncmp(which('velmora'), readme_modules, numel(readme_modules)), ...
       'velmora comes from build/release/mex'
+  strncmp(which('stepnoise'), readme_modules, numel(readme_modules)), ...
+      'stepnoise comes from build/release/mex'
+  isscalar(sigma) && abs(sigma - 0.5) < 0.05, 'sigma is about the noise, 0.5'
   isa(steps, 'double') && iscolumn(steps), 'steps is a double column'
   numel(steps) == 2 && all(abs(steps - [401; 701]) <= 1), ...
       'steps are the true ones, 401 and 701, give or take one'
@@ -45,4 +34,4 @@ for k = 1:rows(readme_checks)
     exit(1);
   end
 end
-printf('README block ran %s: steps %d and %d\n', readme_how, steps);
+printf('README block ran as written: steps %d and %d\n', steps);

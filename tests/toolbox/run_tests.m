@@ -1,7 +1,8 @@
 % Runs every *_test.m beside this file and exits with 1 if any test fails.
-% The toolbox functions and the three modules must be on the path.
+% The toolbox functions and the modules must be on the path.
 here = fileparts(mfilename('fullpath'));
 addpath(here);
+addpath(fullfile(fileparts(here), 'support'));   % helpers shared by the suites
 files = dir(fullfile(here, '*_test.m'));
 failed = 0;
 for k = 1:numel(files)
