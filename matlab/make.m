@@ -220,9 +220,8 @@ end
 end
 
 function flags = gccFlags(platform)
-% The language and arithmetic flags of the CMake build of the project (the
-% engine's sources are C++20, and threads need -pthread).
-flags = '-std=c++20 -pthread -ffp-contract=off -fno-fast-math';
+% The same arithmetic flags as the CMake build of the project.
+flags = '-ffp-contract=off -fno-fast-math';
 if ~isempty(regexp(platform, '^(i[3-6]86|win32$|glnx86$)', 'once'))
   flags = [flags ' -msse2 -mfpmath=sse'];
 end
