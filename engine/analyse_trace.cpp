@@ -17,8 +17,9 @@
 //  6. Sigma and rho are taken again from the differences within the
 //     segments of that fit (sigma stays as given with the noise setting) and
 //     steps 5-6 repeat while they change by more than 1 %, eight times at most.
-//  7. Drift: the trace less its least-squares line is segmented as well; with
-//     one penalty more for the slope, the cheaper of the two fits stands.
+//  7. Drift: where the staircase climbs one way on sloping treads, levels and
+//     one common slope are fitted as well; with one penalty more for the
+//     slope, the cheaper of the two fits stands.
 //  8. Report: segments with their levels and standard errors, steps with
 //     their sizes and significance, the fitted level of every sample.
 #include "step_engine.h"
@@ -47,6 +48,12 @@ constexpr std::int64_t EVERY_POSITION_UP_TO = 256;
 constexpr int NOISE_ROUNDS = 8;
 constexpr int PARTITION_ROUNDS = 4;
 constexpr int REFINEMENT_SWEEPS = 8;
+// The treads' common slope must reach this many squared standard errors
+// (one standard error) before a line is tried: a loose gate, since the
+// penalised costs decide, and a drift slow enough to leave few treads shows
+// their slope only faintly.
+constexpr double TREAD_SLOPE_EVIDENCE = 1.0;
+constexpr int DRIFT_ROUNDS = 12;
 
 struct Fit {
     std::vector<std::int64_t> breakpoints;
@@ -112,56 +119,96 @@ double segmentationCost(const PreparedTrace& trace, const std::vector<std::int64
     return cost;
 }
 
-// Step 7 (drift): the trace less its least-squares line is segmented too,
-// and that fit, with the line's slope as one parameter more (one penalty),
-// replaces the fit when it costs less: a drift then needs no staircase.
-void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
-                     const StepSettings& settings, std::vector<double>& work, Fit& fit)
+// The slope the segments share: the least-squares slope of one line per
+// segment, each about its own mean, with the sum of w (t - mean t)^2 over
+// all of them in `spreadT`. Given the breakpoints, it is the slope of the
+// least-squares fit of the levels and one common slope.
+double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double& spreadT)
 {
-    double weight = 0.0;
-    double sumT = 0.0;
-    double sumZ = 0.0;
-    for (std::int64_t j = 0; j < trace.count; ++j) {
-        const double w = trace.weight(j);
-        weight = weight + w;
-        sumT = sumT + w * static_cast<double>(j);
-        sumZ = sumZ + w * trace.z[j];
-    }
-    if (!(weight > 0.0)) {
-        return;
-    }
-    const double centre = sumT / weight;
-    const double mean = sumZ / weight;
-    double spreadT = 0.0;
+    spreadT = 0.0;
     double cross = 0.0;
-    for (std::int64_t j = 0; j < trace.count; ++j) {
-        const double w = trace.weight(j);
-        const double t = static_cast<double>(j) - centre;
-        spreadT = spreadT + w * (t * t);
-        cross = cross + w * (t * (trace.z[j] - mean));
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        double weight = 0.0;
+        double sumT = 0.0;
+        double sumZ = 0.0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double w = trace.weight(j);
+            weight = weight + w;
+            sumT = sumT + w * static_cast<double>(j - begin);
+            sumZ = sumZ + w * trace.z[j];
+        }
+        if (!(weight > 0.0)) {
+            continue;
+        }
+        const double meanT = sumT / weight;
+        const double meanZ = sumZ / weight;
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double w = trace.weight(j);
+            const double t = static_cast<double>(j - begin) - meanT;
+            spreadT = spreadT + w * (t * t);
+            cross = cross + w * (t * (trace.z[j] - meanZ));
+        }
     }
-    if (!(spreadT > 0.0)) {
+    return spreadT > 0.0 ? cross / spreadT : 0.0;
+}
+
+// Step 7 (drift): the fit of levels and one common slope, against the fit
+// of levels alone. A drift makes the levels-only fit a staircase whose steps
+// climb one way and whose treads slope the same way; then the trace less a
+// line is segmented too, starting from the slope of the whole trace, then the
+// line's slope and the breakpoints taken in turn (each the least-squares one
+// given the other), and that fit, with one
+// penalty more for the slope, replaces the staircase when it costs less.
+// Treads that do not slope mark a real staircase, which keeps its steps;
+// and with MaxSteps the fit stays one of levels alone (its steps are the
+// largest ones, which no line replaces).
+void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
+                     double variance, const StepSettings& settings, std::vector<double>& work, Fit& fit)
+{
+    if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
         return;
     }
-    const double slope = cross / spreadT;
-    // A staircase that follows a drift climbs one way; one whose steps go
-    // both ways about evenly is no drift's, and the second fit is spared.
+    double spreadT = 0.0;
+    const double treads = pooledSlope(trace, fit.breakpoints, spreadT);
+    if (!(treads * treads * spreadT >= TREAD_SLOPE_EVIDENCE * variance)) {
+        return;
+    }
     const std::vector<Moments> segments = intervalMoments(trace, fit.breakpoints);
     std::size_t along = 0;
     for (std::size_t k = 0; k < fit.breakpoints.size(); ++k) {
-        along = along + ((segments[k + 1].mean > segments[k].mean) == (slope > 0.0) ? 1 : 0);
+        along = along + ((segments[k + 1].mean > segments[k].mean) == (treads > 0.0) ? 1 : 0);
     }
-    if (fit.breakpoints.size() > 2 && 3 * along < 2 * fit.breakpoints.size()) {
+    if (3 * along < 2 * fit.breakpoints.size()) {
         return;
     }
-    work.resize(static_cast<std::size_t>(trace.count));
-    for (std::int64_t j = 0; j < trace.count; ++j) {
-        work[j] = trace.z[j] - slope * (static_cast<double>(j) - centre);
-    }
     const double cost = segmentationCost(trace, fit.breakpoints, penalty);
+    work.resize(static_cast<std::size_t>(trace.count));
     double* original = trace.z;
+    // From the slope of the whole trace, which takes in all of a drift, on
+    // to the one the fit's segments share, which leaves the steps out of it.
+    const std::vector<std::int64_t> none;
+    double slope = pooledSlope(trace, none, spreadT);
+    Fit detrended = fit;
+    for (int round = 0; round < DRIFT_ROUNDS; ++round) {
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            work[j] = original[j] - slope * static_cast<double>(j);
+        }
+        trace.z = work.data();
+        Fit next = segmentation(trace, candidates, penalty, settings);
+        trace.z = original;
+        slope = pooledSlope(trace, next.breakpoints, spreadT);
+        const bool settled = round > 0 && next.breakpoints == detrended.breakpoints;
+        detrended = std::move(next);
+        if (settled) {
+            break;
+        }
+    }
+    for (std::int64_t j = 0; j < trace.count; ++j) {
+        work[j] = original[j] - slope * static_cast<double>(j);
+    }
     trace.z = work.data();
-    Fit detrended = segmentation(trace, candidates, penalty, settings);
     const double detrendedCost = segmentationCost(trace, detrended.breakpoints, penalty) + penalty;
     trace.z = original;
     if (detrendedCost < cost) {
@@ -360,8 +407,8 @@ void finishAnalysis(TraceAnalysis& a)
         }
     }
     // 7. Drift.
-    preferDetrended(trace, candidates, a.penaltyFactor * sigmaUsed * sigmaUsed * factorUsed, settings,
-                    a.work, fit);
+    preferDetrended(trace, candidates, a.penaltyFactor * sigmaUsed * sigmaUsed * factorUsed,
+                    sigmaUsed * sigmaUsed * factorUsed, settings, a.work, fit);
     // 8. Report.
     report.noise = trace.toSignalScale(sigmaUsed);
     report.correlation = factorUsed;

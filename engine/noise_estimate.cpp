@@ -22,8 +22,10 @@ std::size_t segmentOf(const std::vector<std::int64_t>& breakpoints, std::int64_t
 // Trimmed mean square of the lag-`lag` differences that stay within one
 // segment; 0 when there are none.
 double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                         std::int64_t lag, Trimming trimming, std::vector<double>& squares)
+                         std::int64_t lag, Trimming trimming, std::vector<double>& squares,
+                         bool& fellBack)
 {
+    fellBack = false;
     squares.clear();
     const bool trims = trimming.kept < 1.0;
     std::size_t kept = 0;  // without trimming: the count and sum of the squares
@@ -116,6 +118,7 @@ double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int6
     for (const double square : squares) {
         all = all + square;
     }
+    fellBack = true;
     return all / static_cast<double>(squares.size());
 }
 
@@ -136,12 +139,16 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
 {
     const Trimming trimming = breakpoints.empty() ? BEFORE_FIT : WITHIN_FIT;
     NoiseEstimate estimate;
-    const double first = trimmedMeanSquare(trace, breakpoints, 1, trimming, scratch);
+    bool equalNeighbours = false;
+    bool unused = false;
+    const double first = trimmedMeanSquare(trace, breakpoints, 1, trimming, scratch, equalNeighbours);
     if (!(first > 0.0)) {
         return estimate;  // constant, or too few samples
     }
-    const double second = trimmedMeanSquare(trace, breakpoints, 2, trimming, scratch);
-    double rho = second > 0.0 ? second / first - 1.0 : 0.0;
+    const double second = trimmedMeanSquare(trace, breakpoints, 2, trimming, scratch, unused);
+    // Where most neighbours are equal, the differences left are the steps
+    // and the jumps of the quantisation: no measure of a correlation.
+    double rho = second > 0.0 && !equalNeighbours ? second / first - 1.0 : 0.0;
     rho = rho - CORRELATION_ALLOWANCE;
     rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
     estimate.correlation = rho;

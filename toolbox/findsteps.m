@@ -53,7 +53,7 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %                   weights); longer than the trace: skipped. Default: 2,
 %                   4, 8, ... up to a quarter of the trace.
 %     'Penalty'     the penalty per step in units of the long-run noise
-%                   variance, a finite number from 0. Default as above.
+%                   variance, a positive finite number. Default as above.
 %     'Threshold'   as 'Penalty', THRESHOLD^2: a step must lower the summed
 %                   squares by THRESHOLD^2 noise variances, as a single step
 %                   between long segments does when its statistic reaches
@@ -320,9 +320,9 @@ function opts = parseOptions(args)
       case 'windows'
         opts.windows = numbers(value, 'Windows', false);
       case 'penalty'
-        settings(1) = numbers(value, 'Penalty', true);
+        settings(1) = positive(numbers(value, 'Penalty', true), 'Penalty');
       case 'threshold'
-        settings(1) = numbers(value, 'Threshold', true) ^ 2;
+        settings(1) = positive(numbers(value, 'Threshold', true), 'Threshold') ^ 2;
       case 'noise'
         noise = numbers(value, 'Noise', true);
         if ~(noise > 0)
@@ -375,6 +375,13 @@ function value = numbers(value, name, scalar)
     error(id, '''%s'' must be a real vector.', name);
   end
   value = double(value(:));
+end
+
+% The engine takes 0 for its default: a penalty given must be above it.
+function value = positive(value, name)
+  if ~(value > 0) || ~isfinite(value)
+    error('findsteps:penalty', '''%s'' must be a positive finite number.', name);
+  end
 end
 
 function index = choice(value, name, names)
