@@ -380,7 +380,7 @@ end
 % The engine takes 0 for its default: a penalty given must be above it.
 function value = positive(value, name)
   if ~(value > 0) || ~isfinite(value)
-    error('findsteps:penalty', '''%s'' must be a positive finite number.', name);
+    error('findsteps:penalty', '''%s'' must be a positive finite number (it sets the penalty per step).', name);
   end
 end
 
