@@ -15,10 +15,10 @@ function make(outdir, varargin)
 %                             Octave has only one array API and ignores it.
 %     '-g'                    keep debug information, for a debugger.
 %
-%   Every module is compiled together with the sources of host/ and of the
-%   library folders that modules/libraries.txt lists, with -ffp-contract=off
-%   (no fused multiply-add) and, on 32-bit x86, with SSE2 arithmetic, so
-%   that every platform gives the same doubles.
+%   Every module is compiled as C++20 together with the sources of host/ and
+%   of the library folders that modules/libraries.txt lists, with
+%   -ffp-contract=off (no fused multiply-add) and, on 32-bit x86, with SSE2
+%   arithmetic, so that every platform gives the same doubles.
 %
 %   Errors (identifier: when)
 %     make:option     an option is unknown
@@ -172,8 +172,8 @@ end
 function restore = octaveFlags(debug)
 % CXXFLAGS and LDFLAGS for Octave's mex: the caller's, or else Octave's own,
 % then without debug information (stripped at the link) unless DEBUG, with
-% optimisation, and with the arithmetic flags. The returned object puts the
-% caller's back when it goes.
+% optimisation, as C++20 and with the arithmetic flags. The returned object
+% puts the caller's back when it goes.
 names = {'CXXFLAGS', 'LDFLAGS'};
 previous = cellfun(@getenv, names, 'UniformOutput', false);
 restore = onCleanup(@() restoreEnvironment(names, previous));
@@ -190,7 +190,7 @@ end
 if isempty(regexp(flags{1}, '(^|\s)-O', 'once'))
   flags{1} = [flags{1} ' -O2'];
 end
-setenv('CXXFLAGS', [flags{1} ' ' gccFlags(computer())]);
+setenv('CXXFLAGS', [flags{1} ' -std=c++20 ' gccFlags(computer())]);
 setenv('LDFLAGS', flags{2});
 end
 
@@ -219,6 +219,6 @@ compiler = mex.getCompilerConfigurations('C++', 'Selected');
 if ~isempty(compiler) && ~isempty(strfind(compiler(1).ShortName, 'MSVC'))
   flags = 'COMPFLAGS=$COMPFLAGS /fp:precise';
 else
-  flags = ['CXXFLAGS=$CXXFLAGS ' gccFlags(computer('arch'))];
+  flags = ['CXXFLAGS=$CXXFLAGS -std=c++20 ' gccFlags(computer('arch'))];
 end
 end

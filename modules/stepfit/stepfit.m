@@ -66,3 +66,25 @@
 %     steps = stepfit(x, [], [], [], []);   % steps(1, 2) is 51, give or take
 %
 %   See also FINDSTEPS, VELMORA, TESSARD, QUORRIN.
+
+% Checks of the built plug-in (test stepfit, pkg test breakpoint).
+%!test
+%! % The example above, seeded: the step found within a sample of 51, and
+%! % the two segments on either side of it.
+%! randn ('state', 3);
+%! x = [zeros(50, 1); 4 * ones(50, 1)] + 0.5 * randn (100, 1);
+%! [steps, levels, traces, segments] = stepfit (x, [], [], [], []);
+%! assert (rows (steps), 1);
+%! assert (abs (steps(1, 2) - 51) <= 1);
+%! assert (segments(:, 2:3), [1, steps(1, 2) - 1; steps(1, 2), 100]);
+%! assert (levels, repelem (segments(:, 5), segments(:, 3) - segments(:, 2) + 1));
+%! assert (traces(1, 4), 1);
+%!test
+%! % Two traces in one call: the second one's steps as when it is alone.
+%! randn ('state', 4);
+%! y = [2 * ones(40, 1); -2 * ones(40, 1)] + 0.5 * randn (80, 1);
+%! alone = stepfit (y, [], [], [], []);
+%! both = stepfit ([zeros(30, 1); y], [30 80], [], [], []);
+%! assert (both(both(:, 1) == 2, 2:end), alone(:, 2:end));
+%!error id=stepfit:nargin stepfit ([0 1])
+%!error id=stepfit:lengths stepfit ([0 1 2], [1 1], [], [], [])
