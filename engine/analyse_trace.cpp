@@ -63,7 +63,7 @@ struct Fit {
 
 bool closeTo(double a, double b)
 {
-    return std::fabs(a - b) <= 0.01 * std::fabs(b);
+    return magnitude(a - b) <= 0.01 * magnitude(b);
 }
 
 // Steps 5: optimum over the candidates, placed exactly, until it stands.
@@ -255,7 +255,7 @@ void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fi
         step.position = static_cast<std::int32_t>(fit.breakpoints[k]);
         step.size = report.segments[k + 1].level - report.segments[k].level;
         const double error = spread * std::sqrt(1.0 / left.weight + 1.0 / right.weight);
-        step.significance = std::fabs(right.mean - left.mean) / error;
+        step.significance = magnitude(right.mean - left.mean) / error;
         step.window = fit.windows[k];
         report.steps.push_back(step);
     }

@@ -1,5 +1,7 @@
 #include "candidates.h"
 
+#include "exact_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,8 +31,8 @@ void scanCandidates(const PreparedTrace& trace, std::int32_t window, double devi
     std::int64_t lastKept[2] = {-1, -1};
     for (std::int64_t i = 1; i < count; ++i) {
         const double value = statistic[i];
-        const double magnitude = std::fabs(value);
-        if (!(magnitude >= bound)) {
+        const double size = magnitude(value);
+        if (!(size >= bound)) {
             continue;
         }
         const double before = statistic[i - 1];
@@ -42,7 +44,7 @@ void scanCandidates(const PreparedTrace& trace, std::int32_t window, double devi
             continue;
         }
         const int side = up ? 1 : 0;
-        const double strength = magnitude / deviation;
+        const double strength = size / deviation;
         const std::int64_t last = lastKept[side];
         if (last >= 0 && i - candidates[last].position < window) {
             if (strength > candidates[last].strength) {

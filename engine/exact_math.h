@@ -4,7 +4,17 @@
 #ifndef ENGINE_EXACT_MATH_H
 #define ENGINE_EXACT_MATH_H
 
+#include <bit>
 #include <cstdint>
+
+// |x| by clearing the sign bit: the very bits of std::fabs, NaN and -0
+// included. 32-bit GCC computes std::fabs with the x87 instruction fabs now
+// and then, which the SSE2-only check of the Windows plug-ins refuses; this
+// form compiles to an integer or SSE2 mask there.
+inline double magnitude(double x)
+{
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & 0x7fffffffffffffffULL);
+}
 
 // Natural logarithm of a positive finite x, within a few units in the last
 // place.

@@ -36,17 +36,14 @@ struct Vector<1> {
 template <>
 struct Vector<2> {
     typedef double type __attribute__((vector_size(16)));
-    typedef long long mask __attribute__((vector_size(16)));
 };
 template <>
 struct Vector<4> {
     typedef double type __attribute__((vector_size(32)));
-    typedef long long mask __attribute__((vector_size(32)));
 };
 template <>
 struct Vector<8> {
     typedef double type __attribute__((vector_size(64)));
-    typedef long long mask __attribute__((vector_size(64)));
 };
 
 template <class T>
@@ -75,25 +72,25 @@ constexpr long long butterflyLane(int W, int H, bool high, int j)
     return upper ? W + j - H : j;
 }
 
-template <int W, int H, bool High, std::size_t... J>
-constexpr typename Vector<W>::mask butterflyMask(std::index_sequence<J...>)
+// The lanes of one output of the stage, from x (0..W-1) and y (W..2W-1).
+// __builtin_shufflevector is clang's and GCC's (from 12) alike.
+template <int W, int H, bool High, class T, std::size_t... J>
+LANES_INLINE T butterfly(const T& x, const T& y, std::index_sequence<J...>)
 {
-    return typename Vector<W>::mask{butterflyLane(W, H, High, static_cast<int>(J))...};
+    return __builtin_shufflevector(x, y, butterflyLane(W, H, High, static_cast<int>(J))...);
 }
 
 template <int W, int H, class T>
 LANES_INLINE void transposeStages(T (&r)[W])
 {
     if constexpr (H < W) {
-        constexpr auto low = butterflyMask<W, H, false>(std::make_index_sequence<W>());
-        constexpr auto high = butterflyMask<W, H, true>(std::make_index_sequence<W>());
         LANES_UNROLL
         for (int a = 0; a < W; ++a)
             if ((a & H) == 0) {
                 const T x = r[a];
                 const T y = r[a + H];
-                r[a] = __builtin_shuffle(x, y, low);
-                r[a + H] = __builtin_shuffle(x, y, high);
+                r[a] = butterfly<W, H, false>(x, y, std::make_index_sequence<W>());
+                r[a + H] = butterfly<W, H, true>(x, y, std::make_index_sequence<W>());
             }
         transposeStages<W, 2 * H>(r);
     }

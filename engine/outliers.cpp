@@ -1,5 +1,7 @@
 #include "outliers.h"
 
+#include "exact_math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,7 +36,7 @@ std::vector<std::int64_t> findLoneOutliers(const PreparedTrace& trace, double bo
         const double value = trace.z[order(k)];
         const double a = value - trace.z[order(k - 1)];
         const double b = value - trace.z[order(k + 1)];
-        if (!(std::fabs(a) > bound && std::fabs(b) > bound) || (a > 0.0) != (b > 0.0)) {
+        if (!(magnitude(a) > bound && magnitude(b) > bound) || (a > 0.0) != (b > 0.0)) {
             continue;
         }
         double left[3];
@@ -49,7 +51,7 @@ std::vector<std::int64_t> findLoneOutliers(const PreparedTrace& trace, double bo
         }
         const double l = value - medianOfUpToThree(left, nl);
         const double r = value - medianOfUpToThree(right, nr);
-        if (std::fabs(l) > bound && std::fabs(r) > bound && (l > 0.0) == (a > 0.0) &&
+        if (magnitude(l) > bound && magnitude(r) > bound && (l > 0.0) == (a > 0.0) &&
             (r > 0.0) == (a > 0.0)) {
             outliers.push_back(order(k));
         }

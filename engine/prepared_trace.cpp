@@ -66,7 +66,7 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
         }
         if (entersFit(signal[j], weights, j)) {
             trace.valid = trace.valid + 1;
-            largest = std::max(largest, std::fabs(signal[j]));
+            largest = std::max(largest, magnitude(signal[j]));
             if (weights != nullptr) {
                 largestWeight = std::max(largestWeight, weights[j]);
             }

@@ -22,7 +22,7 @@ constexpr StatusText TEXTS[ENGINE_STATUS_END] = {
     {"missing", "missing samples must be 0 (leave them out) or 1 (an error)."},
     {"weights", "every weight must be finite and not negative."},
     {"missingSample", "the signal has a NaN or infinite sample."},
-    {"threads", "the number of threads must be a whole number from 0 (0: every core)."},
+    {"threads", "the number of threads must be a whole number from 0 to 1024 (0: every core)."},
     {"memory", "there is not enough memory for the analysis."},
 };
 

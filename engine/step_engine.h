@@ -54,7 +54,7 @@ enum EngineStatus : int {
     ENGINE_MISSING_MODE, // missing not a MissingMode
     ENGINE_WEIGHTS,      // a weight negative, NaN or infinite
     ENGINE_MISSING,      // a NaN or infinite sample with MISSING_ERROR
-    ENGINE_THREADS,      // a thread count that is not a whole number from 0
+    ENGINE_THREADS,      // a thread count that is not a whole number from 0 to 1024
     ENGINE_NO_MEMORY,    // the memory of an analysis could not be had
     ENGINE_STATUS_END
 };

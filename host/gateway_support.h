@@ -30,7 +30,10 @@ struct Argument {
 // Raises the error "module:mnemonic" with a printf-style message and never
 // returns.
 [[noreturn]] void raiseError(const char* module, const char* mnemonic, const char* format, ...)
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+    // formatted by MinGW's own C99 printf (%zu and all), not msvcrt's
+    __attribute__((format(gnu_printf, 3, 4)))
+#elif defined(__GNUC__)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;

@@ -172,8 +172,8 @@ end
 function restore = octaveFlags(debug)
 % CXXFLAGS and LDFLAGS for Octave's mex: the caller's, or else Octave's own,
 % then without debug information (stripped at the link) unless DEBUG, with
-% optimisation, and with the arithmetic flags. The returned object puts the
-% caller's back when it goes.
+% optimisation, as C++20 and with the arithmetic flags. The returned object
+% puts the caller's back when it goes.
 names = {'CXXFLAGS', 'LDFLAGS'};
 previous = cellfun(@getenv, names, 'UniformOutput', false);
 restore = onCleanup(@() restoreEnvironment(names, previous));

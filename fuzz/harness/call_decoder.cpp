@@ -237,7 +237,7 @@ Call decodeCall(std::span<const std::uint8_t> bytes, std::span<const Kind> expec
     ByteReader in(bytes);
     const std::uint8_t header = in.byte();
     Call call;
-    call.nlhs = header & 3;
+    call.nlhs = (header & 3) | ((header & 0x40) != 0 ? 4 : 0);
     const int inputs = (header >> 2) & 7;
     call.mode = (header & 0x20) != 0 ? embedded::ErrorMode::LongJump : embedded::ErrorMode::Exception;
     for (int k = 0; k < inputs; ++k) {

@@ -6,8 +6,10 @@
 // mostly well-formed calls. The seed corpus is written in this format
 // (write_seeds.cpp), so a change here must keep the codes below.
 //
-//   header   bits 0-1: nlhs (0..3); bits 2-4: number of inputs (0..7);
-//            bit 5: the host ends errors with longjmp instead of an exception
+//   header   bits 0-1: nlhs (0..3), plus 4 when bit 6 is set (up to 7, for
+//            modules with more than 3 outputs); bits 2-4: number of inputs
+//            (0..7); bit 5: the host ends errors with longjmp instead of an
+//            exception; bit 7: unused
 //   then per input:
 //   class    below 0x80: the class the module expects at this position;
 //            else KIND[(byte - 0x80) % KIND_COUNT], see Kind

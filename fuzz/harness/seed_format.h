@@ -85,9 +85,11 @@ inline Bytes zerosOf(Kind kind, Bytes shape)
     return Bytes{fuzz::kindByte(kind)} + shape + Bytes{static_cast<std::uint8_t>(fuzz::Fill::Zeros)};
 }
 
+// nlhs from 0 to 7 (4 and more set bit 6 of the header).
 inline Bytes call(int nlhs, const std::vector<Bytes>& inputs, bool longJump = false)
 {
-    Bytes bytes = {static_cast<std::uint8_t>(nlhs | (inputs.size() << 2) | (longJump ? 0x20 : 0))};
+    Bytes bytes = {static_cast<std::uint8_t>((nlhs & 3) | (inputs.size() << 2) | (longJump ? 0x20 : 0) |
+                                             (nlhs & 4 ? 0x40 : 0))};
     for (const Bytes& input : inputs)
         bytes = bytes + input;
     return bytes;

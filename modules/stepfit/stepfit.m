@@ -16,17 +16,18 @@
 %               windows longer than a trace are skipped for it
 %     SETTINGS  a row of up to 7 values, NaN for the default:
 %                 1 penalty     per step, in units of the long-run noise
-%                               variance (default 2 ln N + 3 + 40/sqrt(N)
-%                               for N samples)
-%                 2 noise       sigma of a sample (default: estimated)
+%                               variance (0 too means the default,
+%                               2 ln N + 3 + 40/sqrt(N) for N samples)
+%                 2 noise       sigma of a sample (0 too means the
+%                               default: estimated)
 %                 3 maxSteps    at most this many steps (Inf: any number)
 %                 4 minSegment  shortest segment in samples (default 1)
 %                 5 outliers    0 leave lone outliers out of the fit
 %                               (default), 1 keep them in it
 %                 6 missing     0 leave NaN/Inf samples out (default), 1 error
 %                 7 threads     worker threads for the traces, whole from 0
-%                               (default 0: every core); no result
-%                               depends on it
+%                               to 1024 (default 0: every core); no
+%                               result depends on it
 %
 %   Outputs (double matrices, positions 1-based, one row per item)
 %     STEPS     [trace position size significance window]
@@ -38,21 +39,52 @@
 %     WINDOWS   [trace window], the windows whose statistics gave candidates
 %
 %   Errors (identifier: when)
-%     stepfit:nargin, stepfit:nargout   not 5 inputs, more than 6 outputs
-%     stepfit:notDouble                 an input not real double
-%     stepfit:tooLarge                  more than 2147483647 samples
-%     stepfit:lengths                   LENGTHS not whole or not adding up
-%     stepfit:weights                   WEIGHTS of the wrong size or value
-%     stepfit:settings                  more than 7 settings
-%     stepfit:windows, stepfit:penalty, stepfit:noise, stepfit:maxSteps,
-%     stepfit:minSegment, stepfit:outliers, stepfit:missing,
-%     stepfit:threads
-%                                       that setting out of its range
-%     stepfit:missingSample             a NaN or infinite sample with
-%                                       missing = 1 (the message names the trace)
+%     stepfit:nargin         not exactly 5 inputs ("5 inputs required.")
+%     stepfit:nargout        more than 6 outputs ("Too many output arguments")
+%     stepfit:notDouble      an input is not a real, non-sparse double array
+%     stepfit:tooLarge       SIGNAL has more than 2147483647 elements
+%     stepfit:lengths        an element of LENGTHS is not a whole number from
+%                            0, or LENGTHS do not add up to numel(SIGNAL)
+%     stepfit:weights        WEIGHTS neither empty nor one per sample, or a
+%                            weight negative, NaN or infinite
+%     stepfit:windows        a window not a whole number from 1 (from 2 with
+%                            weights) to 2147483647
+%     stepfit:settings       more than 7 settings
+%     stepfit:penalty        the penalty negative or infinite
+%     stepfit:noise          the noise negative or infinite
+%     stepfit:maxSteps       maxSteps neither a whole number from 0 nor Inf
+%     stepfit:minSegment     minSegment not a whole number from 1
+%     stepfit:outliers       outliers neither 0 nor 1
+%     stepfit:missing        missing neither 0 nor 1
+%     stepfit:threads        threads not a whole number from 0 to 1024
+%     stepfit:missingSample  a NaN or infinite sample with missing = 1 (the
+%                            message names the trace)
+%   Running out of memory for the analysis raises stepfit:memory.
 %
 %   Example
 %     x = [zeros(50, 1); 4 * ones(50, 1)] + 0.5 * randn(100, 1);
 %     steps = stepfit(x, [], [], [], []);   % steps(1, 2) is 51, give or take
 %
 %   See also FINDSTEPS, VELMORA, TESSARD, QUORRIN.
+
+% Checks of the built plug-in (test stepfit, pkg test breakpoint).
+%!test
+%! % The example above, seeded: the step found within a sample of 51, and
+%! % the two segments on either side of it.
+%! randn ('state', 3);
+%! x = [zeros(50, 1); 4 * ones(50, 1)] + 0.5 * randn (100, 1);
+%! [steps, levels, traces, segments] = stepfit (x, [], [], [], []);
+%! assert (rows (steps), 1);
+%! assert (abs (steps(1, 2) - 51) <= 1);
+%! assert (segments(:, 2:3), [1, steps(1, 2) - 1; steps(1, 2), 100]);
+%! assert (levels, repelem (segments(:, 5), segments(:, 3) - segments(:, 2) + 1));
+%! assert (traces(1, 4), 1);
+%!test
+%! % Two traces in one call: the second one's steps as when it is alone.
+%! randn ('state', 4);
+%! y = [2 * ones(40, 1); -2 * ones(40, 1)] + 0.5 * randn (80, 1);
+%! alone = stepfit (y, [], [], [], []);
+%! both = stepfit ([zeros(30, 1); y], [30 80], [], [], []);
+%! assert (both(both(:, 1) == 2, 2:end), alone(:, 2:end));
+%!error id=stepfit:nargin stepfit ([0 1])
+%!error id=stepfit:lengths stepfit ([0 1 2], [1 1], [], [], [])

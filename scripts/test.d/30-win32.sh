@@ -46,7 +46,8 @@ if windows/check-sse2.sh "$build/fixtures/CMakeFiles/x87_arithmetic.dir/x87_arit
 fi
 
 echo "--- the plug-ins under wine"
-# The same analyses through the library, built for this machine.
+# The same analyses through the library and the engine, built for this
+# machine.
 build_release
 native=$build/native
 mkdir -p "$native"
@@ -69,7 +70,9 @@ if [ "$(tail -n 1 "$log" | tr -d '\r')" != "all cases passed" ] || grep -q '^FAI
   echo "the test host did not pass every case" >&2
   exit 1
 fi
-if ! diff <(grep '^digest ' "$log" | tr -d '\r') "$native/digests.txt"; then
+# Each digest line names its analysis; the host prints them in the order of
+# its cases.
+if ! diff <(grep '^digest ' "$log" | tr -d '\r' | sort) <(sort "$native/digests.txt"); then
   echo "the plug-ins' results differ from the library's on this machine" >&2
   exit 1
 fi

@@ -2,6 +2,7 @@
 
 #include "breakpoint.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -69,6 +70,104 @@ Analysis analyseWithLibrary(const AnalysisInput& input)
 
     refineBreakpoints(input.signal.data(), count, result.merged.data(), result.refined.data());
     return result;
+}
+
+StepfitInput stepfitInput(bool weighted)
+{
+    // Lengths about the engine's bounds: 0, 1, 2, 256 (every position a
+    // candidate) and 257, 512; 20 traces make several groups of lanes.
+    const int lengths[] = {420, 0, 65, 300, 1, 512, 37, 250, 600, 90,
+                           2, 333, 128, 256, 257, 45, 480, 10, 200, 150};
+    StepfitInput input;
+    Generator generator;
+    for (const int n : lengths) {
+        double level = 0.0;
+        int next = 0;
+        for (int j = 0; j < n; ++j) {
+            if (j == next) {
+                level = level + (generator.next() - 0.5) * 8.0;
+                next = j + 30 + static_cast<int>(generator.next() * 90.0);
+            }
+            input.signal.push_back(level + (generator.next() - 0.5) * 1.6);
+        }
+        input.lengths.push_back(n);
+    }
+    input.signal[430] = std::nan("");   // in the third trace
+    input.signal[1000] = input.signal[1000] + 25.0;  // a lone outlier in the sixth
+    if (weighted) {
+        for (std::size_t j = 0; j < input.signal.size(); ++j)
+            input.weights.push_back(j % 97 == 5 ? 0.0 : 0.5 + generator.next());
+        input.windows = {4, 16, 64};
+        input.engineWindows = {4, 16, 64};
+        // minSegment 3, lone outliers as segments.
+        input.settings = {std::nan(""), std::nan(""), std::nan(""), 3, 1};
+        input.engineSettings.minSegment = 3;
+        input.engineSettings.outliers = OUTLIERS_SEGMENT;
+    }
+    input.engineSettings.windows = input.engineWindows.empty() ? nullptr : input.engineWindows.data();
+    input.engineSettings.windowCount = static_cast<std::int32_t>(input.engineWindows.size());
+    return input;
+}
+
+StepfitTables stepfitWithEngine(const StepfitInput& input)
+{
+    std::vector<double> levels(input.signal.size(), 0.0);
+    std::vector<TraceInput> traces;
+    std::size_t offset = 0;
+    for (const double length : input.lengths) {
+        const auto n = static_cast<std::size_t>(length);
+        traces.push_back({input.signal.data() + offset,
+                          input.weights.empty() ? nullptr : input.weights.data() + offset,
+                          static_cast<std::int32_t>(n), levels.data() + offset});
+        offset += n;
+    }
+    std::vector<TraceReport> reports;
+    std::size_t failed = 0;
+    if (analyseTraces(traces.data(), traces.size(), input.engineSettings, 1, reports, failed) != ENGINE_OK)
+        return {};
+
+    // Row by row first, then column-major as the host holds a matrix.
+    std::vector<double> rows[6];
+    const std::size_t widths[6] = {5, 1, 5, 6, 2, 2};
+    rows[1] = levels;
+    for (std::size_t t = 0; t < reports.size(); ++t) {
+        const TraceReport& r = reports[t];
+        const double number = static_cast<double>(t + 1);
+        for (const Step& x : r.steps)
+            rows[0].insert(rows[0].end(), {number, x.position + 1.0, x.size, x.significance,
+                                           static_cast<double>(x.window)});
+        rows[2].insert(rows[2].end(), {r.noise, r.correlation, r.penalty, static_cast<double>(r.steps.size()),
+                                       static_cast<double>(r.outliers.size())});
+        for (const Segment& x : r.segments)
+            rows[3].insert(rows[3].end(), {number, x.first + 1.0, x.last + 1.0, static_cast<double>(x.samples),
+                                           x.level, x.error});
+        for (const std::int32_t x : r.outliers)
+            rows[4].insert(rows[4].end(), {number, x + 1.0});
+        for (const std::int32_t x : r.windows)
+            rows[5].insert(rows[5].end(), {number, static_cast<double>(x)});
+    }
+    StepfitTables tables;
+    for (int k = 0; k < 6; ++k) {
+        tables.columns[k] = widths[k];
+        tables.rows[k] = rows[k].size() / widths[k];
+        tables.tables[k].resize(rows[k].size());
+        for (std::size_t r = 0; r < tables.rows[k]; ++r)
+            for (std::size_t c = 0; c < widths[k]; ++c)
+                tables.tables[k][c * tables.rows[k] + r] = rows[k][r * widths[k] + c];
+    }
+    return tables;
+}
+
+std::string digest(const StepfitTables& tables)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (int k = 0; k < 6; ++k) {
+        mix(hash, std::vector<std::uint64_t>{tables.rows[k], tables.columns[k]});
+        mix(hash, tables.tables[k]);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
 }
 
 std::string digest(const Analysis& analysis)

@@ -292,9 +292,9 @@ TEST(AnalyseTraces, EachTraceAsAloneWhateverTheThreads)
         std::size_t failed = 99;
         ASSERT_EQ(analyseTraces(inputs.data(), inputs.size(), {}, threads, got, failed), ENGINE_OK);
         for (std::size_t k = 0; k < signals.size(); ++k) {
-            if (!levels[k].empty()) {
-                ASSERT_EQ(0, std::memcmp(levels[k].data(), alone[k].data(), sizeof(double) * levels[k].size()));
-            }
+            // (memcmp takes no null pointer, which an empty trace's data is.)
+            ASSERT_TRUE(levels[k].empty() ||
+                        std::memcmp(levels[k].data(), alone[k].data(), sizeof(double) * levels[k].size()) == 0);
             ASSERT_EQ(got[k].steps.size(), reports[k].steps.size());
             for (std::size_t s = 0; s < got[k].steps.size(); ++s) {
                 EXPECT_EQ(got[k].steps[s].position, reports[k].steps[s].position);

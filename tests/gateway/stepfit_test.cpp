@@ -183,7 +183,9 @@ TEST(StepfitGateway, RefusesEveryArgumentOutsideItsDomain)
         {"missing 0.5", 1, [=] { return with(4, setting(5, 0.5)); }, "stepfit:missing",
          "missing samples must be 0 (leave them out) or 1 (an error)."},
         {"threads -1", 1, [=] { return with(4, setting(6, -1)); }, "stepfit:threads",
-         "the number of threads must be a whole number from 0 (0: every core)."},
+         "the number of threads must be a whole number from 0 to 1024 (0: every core)."},
+        {"threads 1025", 1, [=] { return with(4, setting(6, 1025)); }, "stepfit:threads",
+         "the number of threads must be a whole number from 0 to 1024 (0: every core)."},
     });
 }
 

@@ -59,14 +59,13 @@ if numel(commandLine) == 1
     assert(merged, tessard_reference(s, e, int32([truth -1]), 0.1, int32(2)));
     assert(quorrin(signal, merged), quorrin_reference(signal, merged));
   end
-  % The engine: every table of a weighted collection of two traces.
-  half = floor(numel(signal) / 2);
-  fitted = cell(1, 6);
-  reference = cell(1, 6);
-  [fitted{:}] = stepfit(signal, [half; numel(signal) - half], weights, [], []);
-  [reference{:}] = stepfit_reference(signal, [half; numel(signal) - half], weights, [], []);
-  for k = 1:6
-    assert(isequal(bits(fitted{k}), bits(reference{k})), 'stepfit output %d differs', k);
+  % stepfit: the staircase and its reverse as a collection, with and
+  % without weights.
+  for w = {[], [weights; weights]}
+    inputs = {[signal; flipud(signal)], [numel(signal) numel(signal)], w{1}, [], [3 NaN NaN 2]};
+    [tables{1:6}] = stepfit(inputs{:});
+    [other{1:6}] = stepfit_reference(inputs{:});
+    assert(cellfun(bits, tables, 'UniformOutput', false), cellfun(bits, other, 'UniformOutput', false));
   end
   printf('modules of make.m and of %s agree\n', commandLine{1});
 end

@@ -1,12 +1,14 @@
 #include "heap_watch.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-long live = 0;
+// Atomic: a plug-in's worker threads allocate and free at the same time.
+std::atomic<long> live{0};
 
 void* countedMalloc(std::size_t size)
 {
