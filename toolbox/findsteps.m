@@ -139,7 +139,11 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   if sum(lengths) > 2147483647
     error('findsteps:tooLarge', 'signal (input 1) has more than 2147483647 samples.');
   end
-  x = vertcat(traces{:}, zeros(0, 1));
+  if isscalar(traces)
+    x = traces{1};  % no copy: a long trace is not held twice during the call
+  else
+    x = vertcat(traces{:}, zeros(0, 1));
+  end
   weights = opts.weights;
   if ~isempty(weights)
     if ~strcmp(kind, 'vector') || numel(weights) ~= numel(x)
@@ -177,7 +181,11 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
                            segments(segmentRows(k) + 1:segmentRows(k + 1), :), ...
                            outliers(outlierRows(k) + 1:outlierRows(k + 1), :), ...
                            windows(windowRows(k) + 1:windowRows(k + 1), :));
-    levelsOf{k} = fitted(offset + (1:lengths(k)));
+    if count == 1
+      levelsOf{k} = fitted;  % no copy, as above
+    else
+      levelsOf{k} = fitted(offset + (1:lengths(k)));
+    end
     offset = offset + lengths(k);
     if timed
       args = timeArgs(opts, k, count);
