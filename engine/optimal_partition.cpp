@@ -3,29 +3,6 @@
 #include <cmath>
 #include <limits>
 
-double shortPenalty(double penalty, std::int64_t length)
-{
-    const double l = static_cast<double>(length);
-    return penalty * (SHORT_SEGMENT_WEIGHT / (l * l));
-}
-
-void joinMoments(Moments& into, const Moments& other)
-{
-    if (!(other.weight > 0.0)) {
-        return;
-    }
-    if (!(into.weight > 0.0)) {
-        into = other;
-        return;
-    }
-    const double weight = into.weight + other.weight;
-    const double delta = other.mean - into.mean;
-    const double share = other.weight / weight;
-    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
-    into.mean = into.mean + delta * share;
-    into.weight = weight;
-}
-
 std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts)
 {
     std::vector<Moments> intervals(cuts.size() + 1);
