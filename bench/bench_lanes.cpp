@@ -8,7 +8,10 @@
 // Two collections: 1000 traces of 10^4 samples (80 MB in, 80 MB out: from
 // and to main memory), and 64 such traces (5 MB each way, within the last
 // level cache). A streaming copy of the collection into the output
-// (memcpy) shows what memory alone costs per sample.
+// (memcpy) shows what memory alone costs per sample. And one trace of 10^6
+// samples, as a single-trace analysis has it: the kernels then carry that
+// trace beside copies of itself in the other lanes, which shows why the
+// engine gives a trace alone in its group to stepStatistic instead.
 #include "breakpoint.h"
 #include "fixtures.h"
 #include "floors.h"
@@ -25,8 +28,11 @@ namespace bench {
 
 namespace {
 
-constexpr std::int32_t TRACE_COUNTS[] = {1000, 64};
-constexpr std::int32_t TRACE_SAMPLES = 10000;
+struct Shape {
+    std::int32_t traces;
+    std::int32_t samples;  // per trace
+};
+constexpr Shape SHAPES[] = {{1000, 10000}, {64, 10000}, {1, 1000000}};
 constexpr std::int32_t WINDOWS[] = {8, 64};
 
 std::int64_t samplesOf(const Collection& c)
@@ -44,10 +50,10 @@ std::vector<engine::LaneTrace> views(const Collection& c, bool weighted, std::ve
     return v;
 }
 
-void lanes(benchmark::State& state, std::int32_t traceCount, std::int32_t window, bool weighted,
+void lanes(benchmark::State& state, Shape shape, std::int32_t window, bool weighted,
            engine::LaneKernel kernel)
 {
-    const Collection& c = collection(traceCount, TRACE_SAMPLES);
+    const Collection& c = collection(shape.traces, shape.samples);
     std::vector<double> out;
     const std::vector<engine::LaneTrace> traces = views(c, weighted, out);
     std::vector<int> status(traces.size());
@@ -63,9 +69,9 @@ void lanes(benchmark::State& state, std::int32_t traceCount, std::int32_t window
     countSamples(state, samplesOf(c), (weighted ? 24 : 16) * samplesOf(c));
 }
 
-void chainFloor(benchmark::State& state, std::int32_t traces, std::int32_t window)
+void chainFloor(benchmark::State& state, Shape shape, std::int32_t window)
 {
-    const Collection& c = collection(traces, TRACE_SAMPLES);
+    const Collection& c = collection(shape.traces, shape.samples);
     const std::int64_t pad = window + 1;
     std::vector<std::vector<double>> padded;
     for (std::int32_t k = 0; k < c.traces; ++k)
@@ -76,9 +82,9 @@ void chainFloor(benchmark::State& state, std::int32_t traces, std::int32_t windo
     countSamples(state, samplesOf(c), 8 * samplesOf(c));
 }
 
-void oneByOne(benchmark::State& state, std::int32_t traces, std::int32_t window, bool weighted)
+void oneByOne(benchmark::State& state, Shape shape, std::int32_t window, bool weighted)
 {
-    const Collection& c = collection(traces, TRACE_SAMPLES);
+    const Collection& c = collection(shape.traces, shape.samples);
     std::vector<double> out(c.signal.size());
     for (auto _ : state) {
         for (std::int32_t k = 0; k < c.traces; ++k)
@@ -90,9 +96,9 @@ void oneByOne(benchmark::State& state, std::int32_t traces, std::int32_t window,
     countSamples(state, samplesOf(c), (weighted ? 24 : 16) * samplesOf(c));
 }
 
-void streamCopy(benchmark::State& state, std::int32_t traces)
+void streamCopy(benchmark::State& state, Shape shape)
 {
-    const Collection& c = collection(traces, TRACE_SAMPLES);
+    const Collection& c = collection(shape.traces, shape.samples);
     std::vector<double> out(c.signal.size());
     for (auto _ : state) {
         std::memcpy(out.data(), c.signal.data(), c.signal.size() * sizeof(double));
@@ -103,9 +109,9 @@ void streamCopy(benchmark::State& state, std::int32_t traces)
 }
 
 // The other layouts, timed the same way (see lane_layouts.h).
-void layout(benchmark::State& state, std::int32_t traces, std::int32_t window, LaneLayout which)
+void layout(benchmark::State& state, Shape shape, std::int32_t window, LaneLayout which)
 {
-    const Collection& c = collection(traces, TRACE_SAMPLES);
+    const Collection& c = collection(shape.traces, shape.samples);
     std::vector<double> out(c.signal.size());
     LayoutRun run(c, window, which, out.data());
     for (auto _ : state) {
@@ -124,41 +130,49 @@ std::string variant(const char* form, std::int32_t window)
 }
 
 // Names end in "/<traces>x<samples per trace>".
-void add(const std::string& name, std::int32_t traces, std::function<void(benchmark::State&)> body)
+void add(const std::string& name, Shape shape, std::function<void(benchmark::State&)> body)
 {
     std::string full = name;
-    full.append("/").append(std::to_string(traces)).append("x").append(std::to_string(TRACE_SAMPLES));
+    full.append("/").append(std::to_string(shape.traces)).append("x").append(std::to_string(shape.samples));
     benchmark::RegisterBenchmark(full.c_str(), body)->Unit(benchmark::kMillisecond);
 }
 
-void registerCollection(std::int32_t traces)
+void registerCollection(Shape shape)
 {
     using engine::LaneKernel;
-    add("stream:stepStatisticLanes/memcpy", traces, [=](benchmark::State& s) { streamCopy(s, traces); });
+    add("stream:stepStatisticLanes/memcpy", shape, [=](benchmark::State& s) { streamCopy(s, shape); });
     for (const std::int32_t window : WINDOWS) {
         for (const bool weighted : {false, true}) {
             const std::string v = variant(weighted ? "weighted" : "unweighted", window);
             for (const LaneKernel kernel : {LaneKernel::scalar, LaneKernel::sse2, LaneKernel::avx2,
                                             LaneKernel::avx512})
                 if (engine::laneKernelRuns(kernel))
-                    add("stepStatisticLanes/" + v + "-" + engine::laneKernelName(kernel), traces,
-                        [=](benchmark::State& s) { lanes(s, traces, window, weighted, kernel); });
-            add("single:stepStatisticLanes/" + v, traces,
-                [=](benchmark::State& s) { oneByOne(s, traces, window, weighted); });
+                    add("stepStatisticLanes/" + v + "-" + engine::laneKernelName(kernel), shape,
+                        [=](benchmark::State& s) { lanes(s, shape, window, weighted, kernel); });
+            add("single:stepStatisticLanes/" + v, shape,
+                [=](benchmark::State& s) { oneByOne(s, shape, window, weighted); });
         }
         const std::string v = variant("unweighted", window);
-        add("floor:stepStatisticLanes/" + v, traces,
-            [=](benchmark::State& s) { chainFloor(s, traces, window); });
-        if (layoutsRun())
+        add("floor:stepStatisticLanes/" + v, shape,
+            [=](benchmark::State& s) { chainFloor(s, shape, window); });
+        if (layoutsRun() && shape.traces > 1)
             for (const LaneLayout which : {LaneLayout::gather, LaneLayout::wholeInterleave})
-                add(std::string("layout:stepStatisticLanes/") + v + "-" + layoutName(which), traces,
-                    [=](benchmark::State& s) { layout(s, traces, window, which); });
+                add(std::string("layout:stepStatisticLanes/") + v + "-" + layoutName(which), shape,
+                    [=](benchmark::State& s) { layout(s, shape, window, which); });
     }
 }
 
 const bool registered = [] {
-    for (const std::int32_t traces : TRACE_COUNTS)
-        registerCollection(traces);
+    for (const Shape shape : SHAPES)
+        registerCollection(shape);
+    // What the report states beside the figures: the kernel the engine
+    // takes here, and how many traces each kernel runs side by side.
+    using engine::LaneKernel;
+    benchmark::AddCustomContext("lane_kernel_best", engine::laneKernelName(LaneKernel::best));
+    for (const LaneKernel kernel : {LaneKernel::scalar, LaneKernel::sse2, LaneKernel::avx2, LaneKernel::avx512})
+        if (engine::laneKernelRuns(kernel))
+            benchmark::AddCustomContext(std::string("lane_group_") + engine::laneKernelName(kernel),
+                                        std::to_string(engine::laneGroupSize(kernel)));
     return true;
 }();
 

@@ -38,9 +38,15 @@ void groupStatistics(std::vector<TraceAnalysis>& group, std::int32_t window, eng
     if (lanes.empty()) {
         return;
     }
+    // A trace alone in its group (a single-trace call, or the one trace of
+    // a group long enough for this window) runs the single-trace code: the
+    // lanes would carry it beside copies of itself, at one and a half to
+    // four times its time (the one-trace figures of bench/bench_lanes.cpp).
+    // When no scratch is to be had, too, trace by trace: the same doubles
+    // either way.
     std::vector<int> statuses(lanes.size(), 0);
-    if (engine::stepStatisticLanes(lanes, window, statuses.data(), scratch) != 0) {
-        // No scratch to be had: trace by trace, the same doubles.
+    if (lanes.size() == 1 ||
+        engine::stepStatisticLanes(lanes, window, statuses.data(), scratch) != 0) {
         for (const engine::LaneTrace& lane : lanes) {
             stepStatistic(lane.signal, lane.weights, lane.count, window, lane.statistic);
         }

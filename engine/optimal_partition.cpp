@@ -3,29 +3,6 @@
 #include <cmath>
 #include <limits>
 
-double shortPenalty(double penalty, std::int64_t length)
-{
-    const double l = static_cast<double>(length);
-    return penalty * (SHORT_SEGMENT_WEIGHT / (l * l));
-}
-
-void joinMoments(Moments& into, const Moments& other)
-{
-    if (!(other.weight > 0.0)) {
-        return;
-    }
-    if (!(into.weight > 0.0)) {
-        into = other;
-        return;
-    }
-    const double weight = into.weight + other.weight;
-    const double delta = other.mean - into.mean;
-    const double share = other.weight / weight;
-    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
-    into.mean = into.mean + delta * share;
-    into.weight = weight;
-}
-
 std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts)
 {
     std::vector<Moments> intervals(cuts.size() + 1);
@@ -148,58 +125,81 @@ namespace {
 
 // The best segmentation with exactly `steps` steps among the cuts `chosen`
 // (indices into the cuts), by the recursion of segment neighbourhood
-// (Auger and Lawrence 1989) over those cuts alone: O(steps * |chosen|^2).
+// (Auger and Lawrence 1989) over those cuts alone. Of the m chosen cuts,
+// r = m - steps are left out. State (k, b): nodes 0..b in k + 1 segments,
+// b - 1 - k of the cuts before node b left out; that count never falls
+// along a segmentation, so only states with at most r left out lead to the
+// end, and their last segment spans at most r + 1 nodes. The recursion runs
+// over those states alone, in the order of the full one (predecessors in
+// ascending order, the first strict minimum kept), so it gives the same
+// doubles and the same choice: O(m r^2) time and O(m r) memory, against
+// O(steps m^2) and O(m^2) for every state. The gap it fills is usually a few
+// steps wide, so r is small.
 Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                     std::int64_t count, double penalty, std::int64_t minSegment,
                     const std::vector<std::size_t>& chosen, std::size_t steps)
 {
+    Partition result;
+    if (steps > chosen.size()) {
+        return result;
+    }
     const std::size_t n = chosen.size() + 2;  // start, the chosen cuts, the end
+    const std::size_t left = chosen.size() - steps;  // r
+    const std::size_t span = left + 1;  // the most nodes a segment spans
     auto place = [&](std::size_t node) -> std::int64_t {
         return node == 0 ? 0 : node + 1 == n ? count : cuts[chosen[node - 1]];
     };
     auto first = [&](std::size_t node) -> std::size_t { return node == 0 ? 0 : chosen[node - 1] + 1; };
-    // cost[a][b]: the segment from node a to node b, with its short charge.
+    // cost[a * span + d - 1]: the segment from node a to node a + d, with its
+    // short charge, for d from 1 to span.
     constexpr double NONE = std::numeric_limits<double>::infinity();
-    std::vector<double> cost(n * n, NONE);
+    std::vector<double> cost((n - 1) * span, NONE);
     for (std::size_t a = 0; a + 1 < n; ++a) {
         Moments segment;
         std::size_t next = first(a);
-        for (std::size_t b = a + 1; b < n; ++b) {
+        for (std::size_t b = a + 1; b < n && b - a <= span; ++b) {
             const std::size_t end = b + 1 == n ? intervals.size() : chosen[b - 1] + 1;
             for (; next < end; ++next) {
                 joinMoments(segment, intervals[next]);
             }
             const std::int64_t length = place(b) - place(a);
             if (length >= minSegment && segment.weight > 0.0) {
-                cost[a * n + b] = segment.spread + shortPenalty(penalty, length);
+                cost[a * span + (b - a - 1)] = segment.spread + shortPenalty(penalty, length);
             }
         }
     }
-    // best[k][b]: nodes 0..b in k + 1 segments.
-    std::vector<double> best((steps + 1) * n, NONE);
-    std::vector<std::size_t> from((steps + 1) * n, 0);
-    for (std::size_t b = 1; b < n; ++b) {
-        best[b] = cost[b];
+    // best[k * span + o]: nodes 0..b in k + 1 segments with o = b - 1 - k cuts
+    // left out.
+    std::vector<double> best((steps + 1) * span, NONE);
+    std::vector<std::size_t> from((steps + 1) * span, 0);
+    for (std::size_t o = 0; o < span; ++o) {
+        best[o] = cost[o];  // node b = o + 1, one segment from node 0
     }
     for (std::size_t k = 1; k <= steps; ++k) {
-        for (std::size_t b = 1; b < n; ++b) {
-            for (std::size_t a = 1; a < b; ++a) {
-                const double value = best[(k - 1) * n + a] + cost[a * n + b];
-                if (value < best[k * n + b]) {
-                    best[k * n + b] = value;
-                    from[k * n + b] = a;
+        for (std::size_t o = 0; o < span; ++o) {
+            const std::size_t b = k + 1 + o;
+            if (b >= n) {
+                break;
+            }
+            // Predecessors a from k (none left out since) up to b - 1; those
+            // below k have no admissible segmentation.
+            for (std::size_t a = k; a < b; ++a) {
+                const double value = best[(k - 1) * span + (a - k)] + cost[a * span + (b - a - 1)];
+                if (value < best[k * span + o]) {
+                    best[k * span + o] = value;
+                    from[k * span + o] = a;
                 }
             }
         }
     }
-    Partition result;
-    if (!(best[steps * n + n - 1] < NONE)) {
+    const double total = best[steps * span + left];  // node n - 1
+    if (!(total < NONE)) {
         return result;
     }
-    result.cost = best[steps * n + n - 1] + penalty * static_cast<double>(steps);
+    result.cost = total + penalty * static_cast<double>(steps);
     std::size_t node = n - 1;
     for (std::size_t k = steps; k > 0; --k) {
-        node = from[k * n + node];
+        node = from[k * span + (node - 1 - k)];
         result.chosen.push_back(chosen[node - 1]);
     }
     for (std::size_t a = 0, b = result.chosen.size(); a + 1 < b; ++a, --b) {

@@ -44,11 +44,33 @@ struct Moments {
 
 constexpr double SHORT_SEGMENT_WEIGHT = 16.0;
 
-// The extra charge of a segment of `length` samples at `penalty`.
-double shortPenalty(double penalty, std::int64_t length);
+// The extra charge of a segment of `length` samples at `penalty`. (Here,
+// not in the .cpp, so that the partitioning loops inline it: a call into a
+// shared object's own global function is not inlined, and the bounded mode
+// runs these many millions of times. The same operations either way.)
+inline double shortPenalty(double penalty, std::int64_t length)
+{
+    const double l = static_cast<double>(length);
+    return penalty * (SHORT_SEGMENT_WEIGHT / (l * l));
+}
 
-// Joins the moments of a neighbouring run into `into`.
-void joinMoments(Moments& into, const Moments& other);
+// Joins the moments of a neighbouring run into `into` (inline, as above).
+inline void joinMoments(Moments& into, const Moments& other)
+{
+    if (!(other.weight > 0.0)) {
+        return;
+    }
+    if (!(into.weight > 0.0)) {
+        into = other;
+        return;
+    }
+    const double weight = into.weight + other.weight;
+    const double delta = other.mean - into.mean;
+    const double share = other.weight / weight;
+    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
+    into.mean = into.mean + delta * share;
+    into.weight = weight;
+}
 
 // Moments of the intervals [0, cuts[0]), [cuts[0], cuts[1]), ..., [cuts[M-1], count).
 // cuts ascending, each from 1 to count - 1.

@@ -143,7 +143,11 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   if timed
     sampletimes(lengths, opts.rate, opts.time, 'findsteps');  % checked before the analysis
   end
-  x = vertcat(traces{:}, zeros(0, 1));
+  if isscalar(traces)
+    x = traces{1};  % no copy: a long trace is not held twice during the call
+  else
+    x = vertcat(traces{:}, zeros(0, 1));
+  end
   weights = opts.weights;
   if ~isempty(weights)
     if ~strcmp(kind, 'vector') || numel(weights) ~= numel(x)
@@ -167,21 +171,25 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 
   count = numel(traces);
   reports = cell(count, 1);
-  levelsOf = cell(count, 1);
-  offset = 0;
   % The engine's tables list the rows of trace 1, then of trace 2, ...
-  rows = @(table) cumsum([0; accumarray(table(:, 1), 1, [count, 1])]);
-  stepRows = rows(steps);
-  segmentRows = rows(segments);
-  outlierRows = rows(outliers);
-  windowRows = rows(windows);
+  byTrace = @(table) mat2cell(table, accumarray(table(:, 1), 1, [count, 1]), columns(table));
+  if count == 1
+    levelsOf = {fitted};  % no copy, as above
+    stepsOf = {steps};
+    segmentsOf = {segments};
+    outliersOf = {outliers};
+    windowsOf = {windows};
+  elseif count > 1
+    levelsOf = mat2cell(fitted, lengths(:), 1);
+    stepsOf = byTrace(steps);
+    segmentsOf = byTrace(segments);
+    outliersOf = byTrace(outliers);
+    windowsOf = byTrace(windows);
+  else
+    levelsOf = cell(0, 1);
+  end
   for k = 1:count
-    reports{k} = traceInfo(k, perTrace, steps(stepRows(k) + 1:stepRows(k + 1), :), ...
-                           segments(segmentRows(k) + 1:segmentRows(k + 1), :), ...
-                           outliers(outlierRows(k) + 1:outlierRows(k + 1), :), ...
-                           windows(windowRows(k) + 1:windowRows(k + 1), :));
-    levelsOf{k} = fitted(offset + (1:lengths(k)));
-    offset = offset + lengths(k);
+    reports{k} = traceInfo(k, perTrace, stepsOf{k}, segmentsOf{k}, outliersOf{k}, windowsOf{k});
     if timed
       args = timeArgs(opts, k, count);
       table = steptable(reports{k}.steps.position, levelsOf{k}, reports{k}, args{:});

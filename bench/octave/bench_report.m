@@ -16,6 +16,16 @@ text = strrep(text, '@PEER_CHECK@', code_block(fileread(fullfile(resultsDir, 'pe
 text = strrep(text, '@MODULE_TABLE@', module_table(stages));
 text = strrep(text, '@CALL_TABLE@', call_table(calls));
 text = strrep(text, '@MEMORY@', memory_text(memory, resultsDir));
+% The findsteps section is scripts/bench-findsteps' to write: kept as it is.
+section = '';
+if exist(docFile, 'file')
+  [~, section] = findsteps_section(fileread(docFile));
+end
+if isempty(section)
+  [first, last] = findsteps_section();
+  section = sprintf('%s\n\nRun `scripts/bench-findsteps` to fill in the figures of findsteps.\n\n%s', first, last);
+end
+text = strrep(text, '@FINDSTEPS@', section);
 fid = fopen(docFile, 'w');
 fputs(fid, text);
 fclose(fid);

@@ -136,3 +136,62 @@ TEST(JoinMoments, KeepsPrecisionForLevelsFarAboveTheNoise)
     EXPECT_EQ(a.mean, 1e9 + 1.0);
     EXPECT_EQ(a.spread, 8.0);
 }
+
+// Where no penalty gives exactly maxSteps steps, boundedPartition fills the
+// gap with the best segmentation of exactly maxSteps steps among the cuts of
+// the optimum just below its penalty: checked against every subset of those
+// cuts, on seeded traces of a few steps whose counts skip.
+TEST(OptimalPartition, ExactCountsInAGapAreTheBestAmongTheCutsBelow)
+{
+    std::mt19937_64 random(23);
+    std::normal_distribution<double> normal;
+    int gaps = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        const std::int64_t count = 30 + static_cast<std::int64_t>(random() % 50);
+        std::vector<double> z(count);
+        double level = 0.0;
+        for (auto& v : z) {
+            if (random() % 6 == 0) level += 2.0 * normal(random);
+            v = level + normal(random);
+        }
+        std::vector<std::int64_t> cuts;
+        for (std::int64_t p = 1; p < count; ++p)
+            if (random() % 2 == 0) cuts.push_back(p);
+        const std::int64_t minSegment = 1 + static_cast<std::int64_t>(random() % 3);
+        PreparedTrace trace = traceOf(z);
+        const auto intervals = intervalMoments(trace, cuts);
+        for (std::int64_t maxSteps = 1; maxSteps <= 6; ++maxSteps) {
+            Partition result;
+            const double used = boundedPartition(intervals, cuts, count, 0.5, minSegment, maxSteps, result);
+            const Partition below = optimalPartition(intervals, cuts, count, used * (1.0 - 1e-9), minSegment);
+            const Partition at = optimalPartition(intervals, cuts, count, used, minSegment);
+            if (static_cast<std::int64_t>(at.chosen.size()) >= maxSteps ||
+                static_cast<std::int64_t>(below.chosen.size()) <= maxSteps || below.chosen.size() > 14)
+                continue;  // no gap here, or too many subsets to try
+            ++gaps;
+            ASSERT_EQ(static_cast<std::int64_t>(result.chosen.size()), maxSteps) << trial;
+            // Every subset of maxSteps of the cuts below, by bit masks.
+            const std::size_t m = below.chosen.size();
+            double bestCost = std::numeric_limits<double>::infinity();
+            for (std::uint32_t mask = 0; mask < (1u << m); ++mask) {
+                if (__builtin_popcount(mask) != maxSteps) continue;
+                std::vector<std::int64_t> chosen;
+                for (std::size_t k = 0; k < m; ++k)
+                    if (mask & (1u << k)) chosen.push_back(cuts[below.chosen[k]]);
+                bool admissible = true;
+                std::int64_t begin = 0;
+                for (std::size_t k = 0; k <= chosen.size(); ++k) {
+                    const std::int64_t end = k < chosen.size() ? chosen[k] : count;
+                    admissible = admissible && end - begin >= minSegment;
+                    begin = end;
+                }
+                if (admissible) bestCost = std::min(bestCost, costOf(z, chosen, used));
+            }
+            std::vector<std::int64_t> found;
+            for (const std::size_t k : result.chosen) found.push_back(cuts[k]);
+            EXPECT_NEAR(costOf(z, found, used), bestCost, 1e-9 * (1.0 + std::fabs(bestCost))) << trial;
+            EXPECT_NEAR(result.cost, bestCost, 1e-9 * (1.0 + std::fabs(bestCost))) << trial;
+        }
+    }
+    EXPECT_GT(gaps, 20);  // the cases above do reach the gap
+}
