@@ -2,12 +2,5 @@
 % The yardstick plug-in (build/<preset>/accuracy) must be on the path.
 here = fileparts(mfilename('fullpath'));
 addpath(here);
-files = dir(fullfile(here, '*_test.m'));
-failed = 0;
-for k = 1:numel(files)
-  [~, name] = fileparts(files(k).name);
-  [passed, total] = test(name, 'quiet', stdout);
-  printf('%-20s %d of %d passed\n', name, passed, total);
-  failed = failed + (total - passed) + (total == 0);
-end
-exit(failed > 0);
+addpath(fullfile(fileparts(here), 'support'));   % helpers shared by the suites
+exit(run_test_folder(here) > 0);

@@ -75,15 +75,7 @@
 %!   {{x, x(1:30)}, 'Time', 1:40},              'findsteps:time'
 %!   {x, 'SampleRate', 1, 'Time', 1:40},        'findsteps:timeUnits'
 %! };
-%! for k = 1:rows(cases)
-%!   try
-%!     findsteps(cases{k, 1}{:});
-%!     error('test:noError', 'case %d raised no error', k);
-%!   catch err
-%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, ...
-%!            err.identifier, err.message);
-%!   end
-%! end
+%! expect_identifiers(@findsteps, cases);
 %! listed = helpIdentifiers();
 %! assert(numel(listed) >= 10);
 %! missing = setdiff(listed, cases(:, 2));

@@ -64,13 +64,4 @@
 %!   {1:10, 'Weights', 1:9},           'stepnoise:weights'
 %!   {[1 NaN 3], 'Missing', 'error'},  'stepnoise:missingSample'
 %! };
-%! for k = 1:rows(cases)
-%!   try
-%!     stepnoise(cases{k, 1}{:});
-%!     error('test:noError', 'case %d raised no error', k);
-%!   catch err
-%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, ...
-%!            err.message);
-%!     assert(isempty(strfind(err.message, 'findsteps')), 'case %d: %s', k, err.message);
-%!   end
-%! end
+%! expect_identifiers(@stepnoise, cases, 'findsteps');

@@ -150,15 +150,7 @@
 %! };
 %! f = hidden();
 %! unwind_protect
-%!   for k = 1:rows(cases)
-%!     try
-%!       plotsteps(cases{k, 1}{:});
-%!       error('test:noError', 'case %d raised no error', k);
-%!     catch err
-%!       assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, ...
-%!              err.message);
-%!     end
-%!   end
+%!   expect_identifiers(@plotsteps, cases);
 %! unwind_protect_cleanup
 %!   close(f);
 %! end_unwind_protect

@@ -24,12 +24,4 @@
 %!   {[2 3], [], {1:2}},       'sampletimes:time'
 %!   {2, 0, [], 'findsteps'},  'findsteps:sampleRate'
 %! };
-%! for k = 1:rows(cases)
-%!   try
-%!     sampletimes(cases{k, 1}{:});
-%!     error('test:noError', 'case %d raised no error', k);
-%!   catch err
-%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, ...
-%!            err.message);
-%!   end
-%! end
+%! expect_identifiers(@sampletimes, cases);

@@ -118,12 +118,4 @@
 %!   {b, levels, info, 'Time', {1:100, 1:100}},    'steptable:time'
 %!   {b, levels, info, 'Time', 1:100, 'SampleRate', 1}, 'steptable:timeUnits'
 %! };
-%! for k = 1:rows(cases)
-%!   try
-%!     steptable(cases{k, 1}{:});
-%!     error('test:noError', 'case %d raised no error', k);
-%!   catch err
-%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, ...
-%!            err.message);
-%!   end
-%! end
+%! expect_identifiers(@steptable, cases);

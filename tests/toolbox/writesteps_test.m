@@ -99,13 +99,5 @@
 %!   {file, b, levels, rmfield(info, 'steps')}, 'steptable:info'
 %!   {[tempname() '/no/such/folder.csv'], t},  'writesteps:open'
 %! };
-%! for k = 1:rows(cases)
-%!   try
-%!     writesteps(cases{k, 1}{:});
-%!     error('test:noError', 'case %d raised no error', k);
-%!   catch err
-%!     assert(strcmp(err.identifier, cases{k, 2}), 'case %d: %s (%s)', k, err.identifier, ...
-%!            err.message);
-%!   end
-%! end
+%! expect_identifiers(@writesteps, cases);
 %! assert(~exist(file, 'file'));
