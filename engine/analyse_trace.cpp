@@ -216,15 +216,10 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
     }
 }
 
-std::vector<Moments> segmentMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
-{
-    return intervalMoments(trace, breakpoints);
-}
-
 void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fit, double sigma,
                  double factor, double* levels, TraceReport& report)
 {
-    const std::vector<Moments> segments = segmentMoments(trace, fit.breakpoints);
+    const std::vector<Moments> segments = intervalMoments(trace, fit.breakpoints);
     const double spread = sigma * std::sqrt(factor);  // of a sample of weight 1, in z
     constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
 

@@ -113,23 +113,18 @@ mxArray* createMatrix(std::size_t rows, std::size_t columns)
     return mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL);
 }
 
-// Everything the analyses found, in memory of our own until it is copied
-// into the host's arrays.
-struct Collection {
-    std::vector<TraceReport> reports;
-};
 
 // Copies the reports into the result arrays of the slots that exist.
-void writeResults(const Collection& c, int slots, mxArray* plhs[])
+void writeResults(const std::vector<TraceReport>& reports, int slots, mxArray* plhs[])
 {
     std::size_t steps = 0, segments = 0, outliers = 0, windows = 0;
-    for (const TraceReport& r : c.reports) {
+    for (const TraceReport& r : reports) {
         steps += r.steps.size();
         segments += r.segments.size();
         outliers += r.outliers.size();
         windows += r.windows.size();
     }
-    const std::size_t traces = c.reports.size();
+    const std::size_t traces = reports.size();
     double* step = nullptr;
     double* trace = nullptr;
     double* segment = nullptr;
@@ -156,7 +151,7 @@ void writeResults(const Collection& c, int slots, mxArray* plhs[])
     // Column-major: element (row, column) of a rows-by-n matrix.
     std::size_t s = 0, g = 0, o = 0, w = 0;
     for (std::size_t t = 0; t < traces; ++t) {
-        const TraceReport& r = c.reports[t];
+        const TraceReport& r = reports[t];
         const double number = static_cast<double>(t + 1);
         for (const Step& x : r.steps) {
             step[STEP_TRACE * steps + s] = number;
@@ -310,12 +305,14 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                                    static_cast<std::int32_t>(lengths[t]), levels + offset};
             offset = offset + lengths[t];
         }
-        Collection collection;
+        // Everything the analyses found, in memory of our own until it is
+        // copied into the host's arrays.
+        std::vector<TraceReport> reports;
         status = analyseTraces(inputs.data(), inputs.size(), settings, static_cast<unsigned>(threads),
-                               collection.reports, failedTrace);
+                               reports, failedTrace);
         failedTrace = failedTrace + 1;
         if (status == ENGINE_OK) {
-            writeResults(collection, slots, plhs);
+            writeResults(reports, slots, plhs);
         }
     } catch (const std::bad_alloc&) {
         status = ENGINE_NO_MEMORY;
