@@ -2,76 +2,191 @@
 
 #include <vector>
 
+// Each scan runs in three passes over the positions of its two segments, so
+// that the chain of running sums, the divisions and the search for the
+// largest gain do not wait on one another: (1) the running weight and sum of
+// the left part, one addition per sample in sample order (the same doubles as
+// a single loop would form); (2) the gain of every position, a loop without
+// branches that the compiler vectorises; (3) the largest gain. The choice is
+// the one of a single scan that keeps the first strictly larger gain and
+// prefers the current position on a tie: the current position if its gain
+// equals the largest, else the first position that reaches it.
+
 namespace {
 
-// Weight and weighted sum of each segment between the breakpoints.
+// Weight and weighted sum of a segment between the breakpoints.
 struct SegmentSums {
     double weight = 0.0;
     double sum = 0.0;
 };
 
+// Each segment's sums in sample order. Without weights the weight is the
+// length (a sum of ones is exact), and four segments are summed side by side
+// so that their chains of additions overlap.
 std::vector<SegmentSums> segmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
-    std::vector<SegmentSums> sums(breakpoints.size() + 1);
+    const std::size_t segments = breakpoints.size() + 1;
+    std::vector<SegmentSums> sums(segments);
+    const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
+    const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
     std::size_t k = 0;
-    for (std::int64_t j = 0; j < trace.count; ++j) {
-        while (k < breakpoints.size() && breakpoints[k] <= j) {
-            k = k + 1;
+    if (trace.weights.empty()) {
+        for (; k + 4 <= segments; k += 4) {
+            const double* z[4];
+            std::int64_t length[4];
+            double sum[4] = {0.0, 0.0, 0.0, 0.0};
+            std::int64_t shortest = 0;
+            for (int s = 0; s < 4; ++s) {
+                z[s] = trace.z + beginOf(k + s);
+                length[s] = endOf(k + s) - beginOf(k + s);
+                shortest = s == 0 || length[s] < shortest ? length[s] : shortest;
+            }
+            for (std::int64_t j = 0; j < shortest; ++j) {
+                for (int s = 0; s < 4; ++s) {
+                    sum[s] = sum[s] + z[s][j];
+                }
+            }
+            for (int s = 0; s < 4; ++s) {
+                for (std::int64_t j = shortest; j < length[s]; ++j) {
+                    sum[s] = sum[s] + z[s][j];
+                }
+                sums[k + s].weight = static_cast<double>(length[s]);
+                sums[k + s].sum = sum[s];
+            }
         }
-        const double w = trace.weight(j);
-        sums[k].weight = sums[k].weight + w;
-        sums[k].sum = sums[k].sum + w * trace.z[j];
+    }
+    for (; k < segments; ++k) {
+        double weight = 0.0;
+        double sum = 0.0;
+        for (std::int64_t j = beginOf(k); j < endOf(k); ++j) {
+            const double w = trace.weight(j);
+            weight = weight + w;
+            sum = sum + w * trace.z[j];
+        }
+        sums[k].weight = weight;
+        sums[k].sum = sum;
     }
     return sums;
+}
+
+// Memory of the scans, reused from breakpoint to breakpoint.
+struct ScanBuffers {
+    std::vector<double> leftWeight;
+    std::vector<double> leftSum;
+    std::vector<double> gain;
+};
+
+// A gain below every real one: the mark of a position that may not split.
+constexpr double NO_SPLIT = -1.0;
+
+// The largest of `count` values (NO_SPLIT if none is larger), NaN left out.
+double largestOf(const double* values, std::size_t count)
+{
+    double m[4] = {NO_SPLIT, NO_SPLIT, NO_SPLIT, NO_SPLIT};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+            m[lane] = values[i + lane] > m[lane] ? values[i + lane] : m[lane];
+        }
+    }
+    for (; i < count; ++i) {
+        m[0] = values[i] > m[0] ? values[i] : m[0];
+    }
+    const double a = m[1] > m[0] ? m[1] : m[0];
+    const double b = m[3] > m[2] ? m[3] : m[2];
+    return b > a ? b : a;
 }
 
 // The best split of [begin, end), whose two parts at `current` have the
 // sums `left` and `right`; `current` when no other is strictly better. On a
 // move, `left` and `right` become the sums of the new parts.
 std::int64_t bestSplit(const PreparedTrace& trace, std::int64_t begin, std::int64_t end,
-                       std::int64_t current, std::int64_t minSegment, SegmentSums& left, SegmentSums& right)
+                       std::int64_t current, std::int64_t minSegment, SegmentSums& left, SegmentSums& right,
+                       ScanBuffers& buffers)
 {
     const double weight = left.weight + right.weight;
-    if (!(weight > 0.0)) {
+    const std::int64_t shortest = minSegment > 1 ? minSegment : 1;  // each part holds a sample
+    const std::int64_t first = begin + shortest;
+    const std::int64_t last = end - shortest;
+    if (!(weight > 0.0) || first > last) {
         return current;
     }
     const double centre = (left.sum + right.sum) / weight;
-    const std::int64_t first = begin + minSegment;
-    const std::int64_t last = end - minSegment;
-    double leftWeight = 0.0;
-    double leftSum = 0.0;  // of w (z - centre), so the whole sums to about 0
     const double total = (left.sum + right.sum) - centre * weight;
-    std::int64_t best = current;
-    double bestGain = -1.0;
-    double bestWeight = 0.0;
-    double bestSum = 0.0;
-    for (std::int64_t p = begin + 1; p <= last; ++p) {
-        const double w = trace.weight(p - 1);
-        leftWeight = leftWeight + w;
-        leftSum = leftSum + w * (trace.z[p - 1] - centre);
-        if (p < first || !(trace.weight(p) > 0.0) || !(leftWeight > 0.0)) {
-            continue;
+    // Index i stands for position begin + 1 + i: the left part [begin, p).
+    const std::size_t positions = static_cast<std::size_t>(last - begin);
+    buffers.leftSum.resize(positions);
+    if (!trace.weights.empty()) {
+        buffers.leftWeight.resize(positions);
+    }
+    buffers.gain.resize(positions);
+    double* leftSum = buffers.leftSum.data();
+    double* leftWeight = buffers.leftWeight.data();
+    double* gain = buffers.gain.data();
+    const double* z = trace.z + begin;
+    const std::size_t from = static_cast<std::size_t>(first - begin - 1);  // the first admissible index
+
+    // (1) Running sums of w (z - centre), so the whole sums to about 0.
+    double sum = 0.0;
+    if (trace.weights.empty()) {
+        for (std::size_t i = 0; i < positions; ++i) {
+            sum = sum + (z[i] - centre);
+            leftSum[i] = sum;
         }
-        const double rightWeight = weight - leftWeight;
-        if (!(rightWeight > 0.0)) {
-            continue;
-        }
-        const double rightSum = total - leftSum;
-        const double gain = leftSum * leftSum / leftWeight + rightSum * rightSum / rightWeight;
-        if (gain > bestGain || (gain == bestGain && p == current)) {
-            bestGain = gain;
-            best = p;
-            bestWeight = leftWeight;
-            bestSum = leftSum;
+    } else {
+        const double* w = trace.weights.data() + begin;
+        double running = 0.0;
+        for (std::size_t i = 0; i < positions; ++i) {
+            running = running + w[i];
+            sum = sum + w[i] * (z[i] - centre);
+            leftSum[i] = sum;
+            leftWeight[i] = running;
         }
     }
-    if (best != current) {
-        left.weight = bestWeight;
-        left.sum = bestSum + centre * bestWeight;
-        right.weight = weight - bestWeight;
-        right.sum = (total - bestSum) + centre * right.weight;
+
+    // (2) Gains; a position may split where both parts weigh something and
+    // the right part starts with a sample of the fit.
+    if (trace.weights.empty()) {
+        for (std::size_t i = from; i < positions; ++i) {
+            // A sum of ones is exact; from 32 bits, so that it vectorises
+            // (the engine's traces hold fewer than 2^31 samples).
+            const double weightLeft = static_cast<double>(static_cast<std::int32_t>(i + 1));
+            const double rightWeight = weight - weightLeft;
+            const double rightSum = total - leftSum[i];
+            gain[i] = leftSum[i] * leftSum[i] / weightLeft + rightSum * rightSum / rightWeight;
+        }
+    } else {
+        const double* w = trace.weights.data() + begin + 1;  // w[i]: the weight of position begin + 1 + i
+        for (std::size_t i = from; i < positions; ++i) {
+            const double rightWeight = weight - leftWeight[i];
+            const double rightSum = total - leftSum[i];
+            const double g = leftSum[i] * leftSum[i] / leftWeight[i] + rightSum * rightSum / rightWeight;
+            const bool splits = w[i] > 0.0 && leftWeight[i] > 0.0 && rightWeight > 0.0;
+            gain[i] = splits ? g : NO_SPLIT;
+        }
     }
-    return best;
+
+    // (3) The largest gain (a NaN never is), in four running maxima, since
+    // the largest does not depend on the order; then the position taking it.
+    double largest = largestOf(gain + from, positions - from);
+    if (!(largest > NO_SPLIT)) {
+        return current;
+    }
+    const std::int64_t currentIndex = current - begin - 1;
+    if (currentIndex >= static_cast<std::int64_t>(from) && currentIndex < static_cast<std::int64_t>(positions) &&
+        gain[currentIndex] == largest) {
+        return current;
+    }
+    std::size_t best = from;
+    while (!(gain[best] == largest)) {
+        best = best + 1;
+    }
+    const double bestWeight = trace.weights.empty() ? static_cast<double>(best + 1) : leftWeight[best];
+    left.weight = bestWeight;
+    left.sum = leftSum[best] + centre * bestWeight;
+    right.weight = weight - bestWeight;
+    right.sum = (total - leftSum[best]) + centre * right.weight;
+    return begin + 1 + static_cast<std::int64_t>(best);
 }
 
 }  // namespace
@@ -83,6 +198,7 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
         return false;
     }
     std::vector<SegmentSums> sums = segmentSums(trace, breakpoints);
+    ScanBuffers buffers;
     // A breakpoint needs another look only when a neighbour moved.
     std::vector<bool> pending(breakpoints.size(), true);
     bool anyMoved = false;
@@ -96,7 +212,7 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
             const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
             const std::int64_t end = k + 1 < breakpoints.size() ? breakpoints[k + 1] : trace.count;
             const std::int64_t p =
-                bestSplit(trace, begin, end, breakpoints[k], minSegment, sums[k], sums[k + 1]);
+                bestSplit(trace, begin, end, breakpoints[k], minSegment, sums[k], sums[k + 1], buffers);
             if (p != breakpoints[k]) {
                 breakpoints[k] = p;
                 moved = true;
