@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
-struct Trimming {
-    double kept;    // fraction of the squares kept
-    double moment;  // E[Z^2 | Z^2 within its `kept` quantile], Z standard normal
-};
-constexpr Trimming BEFORE_FIT{0.8, 0.437724594903639};
 constexpr Trimming WITHIN_FIT{1.0, 1.0};
 
 // The segment of sample j: the number of breakpoints at or before it.
@@ -19,55 +15,15 @@ std::size_t segmentOf(const std::vector<std::int64_t>& breakpoints, std::int64_t
                                     breakpoints.begin());
 }
 
-// Trimmed mean square of the lag-`lag` differences that stay within one
-// segment; 0 when there are none.
-double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                         std::int64_t lag, Trimming trimming, std::vector<double>& squares,
-                         bool& fellBack)
+// Lone outliers, left out of the fit, still count for the noise: a
+// difference with one counts as if the outlier stood just at the bound that
+// made it one, so heavy-tailed noise keeps the weight of its large values
+// and a wild spike does not swamp the estimate. Their squares, in the order
+// of the outliers (the pair before each, then the pair after).
+void outlierSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, std::int64_t lag,
+                    std::vector<double>& squares)
 {
-    fellBack = false;
     squares.clear();
-    const bool trims = trimming.kept < 1.0;
-    std::size_t kept = 0;  // without trimming: the count and sum of the squares
-    double sum = 0.0;
-    // Segment by segment, the pairs of samples that both enter the fit.
-    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
-        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (trace.weights.empty()) {
-            double part = 0.0;  // of the squared differences, halved at the end
-            for (std::int64_t j = begin; j + lag < end; ++j) {
-                const double difference = trace.z[j + lag] - trace.z[j];
-                if (trims) {
-                    squares.push_back(0.5 * (difference * difference));
-                } else {
-                    part = part + difference * difference;
-                }
-            }
-            sum = sum + 0.5 * part;
-            kept = kept + static_cast<std::size_t>(end - begin > lag ? end - begin - lag : 0);
-            continue;
-        }
-        for (std::int64_t j = begin; j + lag < end; ++j) {
-            const double a = trace.weights[j];
-            const double b = trace.weights[j + lag];
-            if (!(a > 0.0) || !(b > 0.0)) {
-                continue;
-            }
-            const double difference = trace.z[j + lag] - trace.z[j];
-            const double square = difference * difference / (1.0 / a + 1.0 / b);
-            if (trims) {
-                squares.push_back(square);
-            } else {
-                kept = kept + 1;
-                sum = sum + square;
-            }
-        }
-    }
-    // Lone outliers, left out of the fit, still count for the noise: a
-    // difference with one counts as if the outlier stood just at the bound
-    // that made it one, so heavy-tailed noise keeps the weight of its large
-    // values and a wild spike does not swamp the estimate.
     const double outlierSquare = trace.outlierBound * trace.outlierBound / 2.0;
     for (std::size_t m = 0; m < trace.outliers.size(); ++m) {
         const std::int64_t j = trace.outliers[m];
@@ -87,40 +43,360 @@ double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int6
             }
             const double a = trace.outlierWeights[m];
             const double difference = trace.z[partner] - trace.z[j];
-            const double square = std::min(difference * difference / (1.0 / a + 1.0 / b), outlierSquare);
-            if (trims) {
-                squares.push_back(square);
-            } else {
-                kept = kept + 1;
-                sum = sum + square;
+            squares.push_back(std::min(difference * difference / (1.0 / a + 1.0 / b), outlierSquare));
+        }
+    }
+}
+
+// Four running sums, the square of the pair from sample j into sum j mod 4.
+struct PairSums {
+    double lane[4] = {0.0, 0.0, 0.0, 0.0};
+    double total() const { return (lane[0] + lane[1]) + (lane[2] + lane[3]); }
+
+    // Adds square(j) for j in [from, to), the aligned blocks of four in
+    // registers.
+    template <class Square>
+    void add(std::int64_t from, std::int64_t to, Square square)
+    {
+        std::int64_t j = from;
+        for (; j < to && (j & 3) != 0; ++j) {
+            lane[j & 3] = lane[j & 3] + square(j);
+        }
+        double s0 = lane[0];
+        double s1 = lane[1];
+        double s2 = lane[2];
+        double s3 = lane[3];
+        for (; j + 4 <= to; j += 4) {
+            s0 = s0 + square(j);
+            s1 = s1 + square(j + 1);
+            s2 = s2 + square(j + 2);
+            s3 = s3 + square(j + 3);
+        }
+        lane[0] = s0;
+        lane[1] = s1;
+        lane[2] = s2;
+        lane[3] = s3;
+        for (; j < to; ++j) {
+            lane[j & 3] = lane[j & 3] + square(j);
+        }
+    }
+};
+
+// The pair (j, j + lag) of a weighted trace: its square, or 0 where a
+// sample does not enter the fit.
+struct WeightedSquare {
+    const double* z;
+    const double* w;
+    std::int64_t lag;
+    bool counts(std::int64_t j) const { return w[j] > 0.0 && w[j + lag] > 0.0; }
+    double operator()(std::int64_t j) const
+    {
+        const double difference = z[j + lag] - z[j];
+        const double square = difference * difference / (1.0 / w[j] + 1.0 / w[j + lag]);
+        return counts(j) ? square : 0.0;
+    }
+};
+
+// Mean square of all differences within the segments of the fit.
+double plainMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, std::int64_t lag,
+                       double moment, std::vector<double>& outliers)
+{
+    PairSums sums;
+    std::int64_t pairs = 0;
+    const double* z = trace.z;
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        if (end - begin <= lag) {
+            continue;
+        }
+        if (trace.weights.empty()) {
+            sums.add(begin, end - lag, [z, lag](std::int64_t j) {
+                const double difference = z[j + lag] - z[j];
+                return 0.5 * (difference * difference);
+            });
+            pairs = pairs + (end - begin - lag);
+        } else {
+            const WeightedSquare square{z, trace.weights.data(), lag};
+            sums.add(begin, end - lag, square);
+            for (std::int64_t j = begin; j < end - lag; ++j) {
+                pairs = pairs + (square.counts(j) ? 1 : 0);
             }
         }
     }
-    if (!trims) {
-        return kept > 0 ? sum / (static_cast<double>(kept) * trimming.moment) : 0.0;
+    double sum = sums.total();
+    outlierSquares(trace, breakpoints, lag, outliers);
+    for (const double square : outliers) {
+        sum = sum + square;
     }
-    if (squares.empty()) {
+    pairs = pairs + static_cast<std::int64_t>(outliers.size());
+    return pairs > 0 ? sum / (static_cast<double>(pairs) * moment) : 0.0;
+}
+
+// The passes over every square that decide nothing but counts and a sum of
+// selected values: with SSE2, two values at a time (counts are integers, and
+// the sum keeps the order of its four lanes, so the doubles are those of the
+// plain loops below).
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define NOISE_ESTIMATE_SSE2 1
+#include <emmintrin.h>
+#endif
+
+// The values of values[0, size) below lo, up to lo, below hi and up to hi
+// (NaN in none), added to counts[0..3].
+void countAround(const double* values, std::size_t size, double lo, double hi, std::uint64_t counts[4])
+{
+    std::size_t i = 0;
+#ifdef NOISE_ESTIMATE_SSE2
+    const __m128d vlo = _mm_set1_pd(lo);
+    const __m128d vhi = _mm_set1_pd(hi);
+    __m128i belowLo = _mm_setzero_si128();
+    __m128i toLo = _mm_setzero_si128();
+    __m128i belowHi = _mm_setzero_si128();
+    __m128i toHi = _mm_setzero_si128();
+    for (; i + 2 <= size; i += 2) {
+        const __m128d x = _mm_loadu_pd(values + i);
+        // A true comparison is all ones, -1 as an integer.
+        belowLo = _mm_sub_epi64(belowLo, _mm_castpd_si128(_mm_cmplt_pd(x, vlo)));
+        toLo = _mm_sub_epi64(toLo, _mm_castpd_si128(_mm_cmple_pd(x, vlo)));
+        belowHi = _mm_sub_epi64(belowHi, _mm_castpd_si128(_mm_cmplt_pd(x, vhi)));
+        toHi = _mm_sub_epi64(toHi, _mm_castpd_si128(_mm_cmple_pd(x, vhi)));
+    }
+    const __m128i sums[4] = {belowLo, toLo, belowHi, toHi};
+    for (int c = 0; c < 4; ++c) {
+        std::uint64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums[c]);
+        counts[c] = counts[c] + lanes[0] + lanes[1];
+    }
+#endif
+    for (; i < size; ++i) {
+        counts[0] = counts[0] + (values[i] < lo ? 1 : 0);
+        counts[1] = counts[1] + (values[i] <= lo ? 1 : 0);
+        counts[2] = counts[2] + (values[i] < hi ? 1 : 0);
+        counts[3] = counts[3] + (values[i] <= hi ? 1 : 0);
+    }
+}
+
+// Adds the values of values[0, size) below `bound` to sums (value j into
+// lane j mod 4) and returns how many they are.
+std::size_t addBelow(const double* values, std::size_t size, double bound, PairSums& sums)
+{
+    std::size_t i = 0;
+    std::size_t count = 0;
+#ifdef NOISE_ESTIMATE_SSE2
+    const __m128d vbound = _mm_set1_pd(bound);
+    __m128d low = _mm_loadu_pd(sums.lane);       // lanes 0 and 1
+    __m128d high = _mm_loadu_pd(sums.lane + 2);  // lanes 2 and 3
+    __m128i below = _mm_setzero_si128();
+    for (; i + 4 <= size; i += 4) {
+        const __m128d x = _mm_loadu_pd(values + i);
+        const __m128d y = _mm_loadu_pd(values + i + 2);
+        const __m128d inX = _mm_cmplt_pd(x, vbound);
+        const __m128d inY = _mm_cmplt_pd(y, vbound);
+        low = _mm_add_pd(low, _mm_and_pd(inX, x));  // + 0 where not below
+        high = _mm_add_pd(high, _mm_and_pd(inY, y));
+        below = _mm_sub_epi64(below, _mm_castpd_si128(inX));
+        below = _mm_sub_epi64(below, _mm_castpd_si128(inY));
+    }
+    _mm_storeu_pd(sums.lane, low);
+    _mm_storeu_pd(sums.lane + 2, high);
+    std::uint64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), below);
+    count = static_cast<std::size_t>(lanes[0] + lanes[1]);
+#endif
+    const std::int64_t from = static_cast<std::int64_t>(i);
+    sums.add(from, static_cast<std::int64_t>(size),
+             [values, bound](std::int64_t j) { return values[j] < bound ? values[j] : 0.0; });
+    for (; i < size; ++i) {
+        count = count + (values[i] < bound ? 1 : 0);
+    }
+    return count;
+}
+
+// Copies the values of values[0, size) strictly between lo and hi to
+// `between` (room for one more than they are), in order; returns how many.
+std::size_t copyBetween(const double* values, std::size_t size, double lo, double hi, double* between)
+{
+    std::size_t i = 0;
+    std::size_t copied = 0;
+#ifdef NOISE_ESTIMATE_SSE2
+    const __m128d vlo = _mm_set1_pd(lo);
+    const __m128d vhi = _mm_set1_pd(hi);
+    for (; i + 2 <= size; i += 2) {
+        const __m128d x = _mm_loadu_pd(values + i);
+        // Without a branch on the data, which would be taken at random.
+        const int inside = _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(x, vlo), _mm_cmplt_pd(x, vhi)));
+        between[copied] = values[i];
+        copied = copied + static_cast<std::size_t>(inside & 1);
+        between[copied] = values[i + 1];
+        copied = copied + static_cast<std::size_t>(inside >> 1);
+    }
+#endif
+    for (; i < size; ++i) {
+        between[copied] = values[i];
+        copied = copied + (values[i] > lo && values[i] < hi ? 1 : 0);
+    }
+    return copied;
+}
+
+// Makes room for at least `size` values without filling the old ones anew.
+double* roomFor(std::vector<double>& memory, std::size_t size)
+{
+    if (memory.size() < size) {
+        memory.resize(size);
+    }
+    return memory.data();
+}
+
+// The k-th smallest (from 1) of the values in memory[0, size) that are not
+// NaN (`count` of them with those of `more`). A sample of the values
+// brackets it between two of them, lo and hi; one pass counts the values
+// below and at each, and when it lies strictly between them a second copies
+// those between behind the values, where the selection is made. When the
+// bracket misses, the selection is made among all values. Either way the
+// value is the same. memory past `size` is free for the work.
+double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
+                   std::size_t count, std::size_t k)
+{
+    constexpr std::size_t SAMPLE = 4096;
+    if (count > 8 * SAMPLE && size > 0) {
+        double* values = roomFor(memory, size + SAMPLE);
+        double* sample = values + size;
+        std::size_t sampled = 0;
+        for (std::size_t i = 0; i < SAMPLE; ++i) {
+            const double value = values[static_cast<std::uint64_t>(i) * size / SAMPLE];
+            sample[sampled] = value;
+            sampled = sampled + (value == value ? 1 : 0);
+        }
+        if (sampled >= SAMPLE / 2) {
+            std::sort(sample, sample + sampled);
+            // Four standard deviations of the sample's rank of the k-th, at least.
+            const std::size_t rank =
+                static_cast<std::size_t>(static_cast<std::uint64_t>(k - 1) * sampled / count);
+            const std::size_t margin = 2 * static_cast<std::size_t>(std::sqrt(static_cast<double>(sampled))) + 4;
+            const double lo = sample[rank > margin ? rank - margin : 0];
+            const double hi = sample[std::min(sampled - 1, rank + margin)];
+            std::uint64_t counts[4] = {0, 0, 0, 0};  // below lo, up to lo, below hi, up to hi
+            countAround(values, size, lo, hi, counts);
+            countAround(more.data(), more.size(), lo, hi, counts);
+            const std::size_t belowLo = static_cast<std::size_t>(counts[0]);
+            const std::size_t toLo = static_cast<std::size_t>(counts[1]);
+            const std::size_t belowHi = static_cast<std::size_t>(counts[2]);
+            const std::size_t toHi = static_cast<std::size_t>(counts[3]);
+            if (k > belowLo && k <= toLo) {
+                return lo;
+            }
+            if (k > belowHi && k <= toHi) {
+                return hi;
+            }
+            if (k > toLo && k <= belowHi) {
+                const std::size_t inside = belowHi - toLo;
+                values = roomFor(memory, size + inside + 1);
+                double* between = values + size;
+                std::size_t copied = copyBetween(values, size, lo, hi, between);
+                for (const double value : more) {
+                    between[copied] = value;
+                    copied = copied + (value > lo && value < hi ? 1 : 0);
+                }
+                const std::size_t r = k - toLo - 1;
+                std::nth_element(between, between + r, between + inside);
+                return between[r];
+            }
+        }
+    }
+    // The bracket missed (or the values are few): select among all.
+    double* values = roomFor(memory, size + count);
+    double* all = values + size;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        all[copied] = values[i];
+        copied = copied + (values[i] == values[i] ? 1 : 0);
+    }
+    for (const double value : more) {
+        all[copied] = value;
+        copied = copied + 1;
+    }
+    std::nth_element(all, all + (k - 1), all + count);
+    return all[k - 1];
+}
+
+}  // namespace
+
+double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                         std::int64_t lag, Trimming trimming, std::vector<double>& squares, bool& fellBack)
+{
+    fellBack = false;
+    std::vector<double> outliers;
+    if (!(trimming.kept < 1.0)) {
+        return plainMeanSquare(trace, breakpoints, lag, trimming.moment, outliers);
+    }
+    // The squares by the first sample of their pair; NaN where a pair does
+    // not count (across a breakpoint, or with a sample outside the fit).
+    const std::int64_t pairs = trace.count > lag ? trace.count - lag : 0;
+    // One more, so that a branch-free copy may write past the last.
+    double* values = roomFor(squares, static_cast<std::size_t>(pairs) + 1);
+    const double* z = trace.z;
+    const double notCounted = std::numeric_limits<double>::quiet_NaN();
+    std::size_t count = 0;
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        if (trace.weights.empty()) {
+            for (std::int64_t j = begin; j + lag < end; ++j) {
+                const double difference = z[j + lag] - z[j];
+                values[j] = 0.5 * (difference * difference);
+            }
+            count = count + static_cast<std::size_t>(end - begin > lag ? end - begin - lag : 0);
+        } else {
+            const WeightedSquare square{z, trace.weights.data(), lag};
+            for (std::int64_t j = begin; j + lag < end; ++j) {
+                values[j] = square.counts(j) ? square(j) : notCounted;
+                count = count + (square.counts(j) ? 1 : 0);
+            }
+        }
+        for (std::int64_t j = std::max(begin, end - lag); j < end && j < pairs; ++j) {
+            values[j] = notCounted;  // pairs across the breakpoint at end
+        }
+    }
+    outlierSquares(trace, breakpoints, lag, outliers);
+    count = count + outliers.size();
+    if (count == 0) {
         return 0.0;
     }
-    kept = std::max<std::size_t>(
-        1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(squares.size()))));
-    std::nth_element(squares.begin(), squares.begin() + (kept - 1), squares.end());
-    for (std::size_t k = 0; k < kept; ++k) {
-        sum = sum + squares[k];
+    const std::size_t kept =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(count))));
+    const double kth = kthSmallest(squares, static_cast<std::size_t>(pairs), outliers, count, kept);
+    values = squares.data();
+
+    // The values below the k-th in the fixed order, then as many copies of
+    // it as make up the kept ones (NaN is below nothing).
+    PairSums sums;
+    std::size_t below = addBelow(values, static_cast<std::size_t>(pairs), kth, sums);
+    double sum = sums.total();
+    for (const double square : outliers) {
+        if (square < kth) {
+            sum = sum + square;
+            below = below + 1;
+        }
     }
+    sum = sum + static_cast<double>(kept - below) * kth;
     const double trimmed = sum / (static_cast<double>(kept) * trimming.moment);
     if (trimmed > 0.0) {
         return trimmed;
     }
     // More neighbours are equal than the trimming keeps: the plain mean
     // square of all differences is what is left to go by.
-    double all = 0.0;
-    for (const double square : squares) {
-        all = all + square;
+    PairSums all;
+    all.add(0, pairs, [values](std::int64_t j) { return values[j] == values[j] ? values[j] : 0.0; });
+    sum = all.total();
+    for (const double square : outliers) {
+        sum = sum + square;
     }
     fellBack = true;
-    return all / static_cast<double>(squares.size());
+    return sum / static_cast<double>(count);
 }
+
+namespace {
 
 // Steps too small to be found raise the lag-2 differences twice as often as
 // the lag-1 ones, so they pose as a little correlation: this much of the

@@ -38,6 +38,31 @@ constexpr double MAX_CORRELATION = 0.9;
 NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                               std::vector<double>& scratch);
 
+// How much of the squares a trimmed mean square keeps, and the mean of a
+// squared standard normal variable within the same lower quantile.
+struct Trimming {
+    double kept;    // fraction of the squares kept
+    double moment;  // E[Z^2 | Z^2 within its `kept` quantile], Z standard normal
+};
+constexpr Trimming BEFORE_FIT{0.8, 0.437724594903639};
+
+// Trimmed mean square of the lag-`lag` differences that stay within one
+// segment (0 when there are none): the `kept` share of the smallest
+// squares, over `moment`. With kept = 1, the plain mean square, a
+// `fellBack` false. When the trimmed mean is 0 (more neighbours are equal
+// than the trimming keeps), the plain mean square, and `fellBack` true.
+//
+// Each square is d^2 / (1/w_j + 1/w_{j+lag}) of a pair of samples that both
+// enter the fit (d^2 / 2 without weights), then those with lone outliers.
+// The k-th smallest square v is exact; the sum of the kept squares is the
+// sum of those below v plus as many copies of v as make up k, in a fixed
+// order: the square of the pair from sample j into running sum j mod 4
+// (ascending j), the four added as (s0 + s1) + (s2 + s3), then the outliers'
+// ones in turn. So the result is the same on every build and does not depend
+// on how v was found. `squares` is reused memory.
+double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                         std::int64_t lag, Trimming trimming, std::vector<double>& squares, bool& fellBack);
+
 // Long-run variance over variance of AR(1) noise: (1 + rho) / (1 - rho).
 double longRunFactor(double correlation);
 

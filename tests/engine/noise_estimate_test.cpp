@@ -1,0 +1,173 @@
+// The trimmed mean square of neighbouring differences against a reference
+// written here: every square listed in trace order, a full sort for the k-th
+// smallest, and the sum in the order the definition fixes (the square of the
+// pair from sample j into running sum j mod 4, the four as (s0 + s1) +
+// (s2 + s3), then the pairs with lone outliers). Bit for bit, on traces that
+// take the sampled bracket and those that miss it, on ties, weights with
+// zeros, outliers, and with the segments of a fit.
+#include "noise_estimate.h"
+
+#include "engine_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+struct Reference {
+    double meanSquare;
+    bool fellBack;
+};
+
+Reference referenceMeanSquare(const PreparedTrace& t, const std::vector<std::int64_t>& breakpoints, std::int64_t lag,
+                              Trimming trimming)
+{
+    const auto segment = [&](std::int64_t j) {
+        return std::upper_bound(breakpoints.begin(), breakpoints.end(), j) - breakpoints.begin();
+    };
+    std::vector<std::pair<std::int64_t, double>> pairs;  // first sample, square
+    for (std::int64_t j = 0; j + lag < t.count; ++j) {
+        const double a = t.weight(j);
+        const double b = t.weight(j + lag);
+        if (a > 0.0 && b > 0.0 && segment(j) == segment(j + lag)) {
+            const double d = t.z[j + lag] - t.z[j];
+            pairs.emplace_back(j, d * d / (1.0 / a + 1.0 / b));
+        }
+    }
+    // The outliers of these tests lie apart, each between samples of the fit.
+    std::vector<double> outliers;
+    for (std::size_t m = 0; m < t.outliers.size(); ++m) {
+        const std::int64_t j = t.outliers[m];
+        for (const std::int64_t p : {j - lag, j + lag}) {
+            if (p >= 0 && p < t.count && segment(p) == segment(j) && t.weight(p) > 0.0) {
+                const double d = t.z[p] - t.z[j];
+                outliers.push_back(std::min(d * d / (1.0 / t.outlierWeights[m] + 1.0 / t.weight(p)),
+                                            t.outlierBound * t.outlierBound / 2.0));
+            }
+        }
+    }
+    const std::size_t count = pairs.size() + outliers.size();
+    if (count == 0) {
+        return {0.0, false};
+    }
+    std::vector<double> sorted;
+    for (const auto& p : pairs) sorted.push_back(p.second);
+    sorted.insert(sorted.end(), outliers.begin(), outliers.end());
+    std::sort(sorted.begin(), sorted.end());
+    const bool trims = trimming.kept < 1.0;
+    const std::size_t kept =
+        trims ? std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(count))))
+              : count;
+    const double bound = trims ? sorted[kept - 1] : INFINITY;  // sum those below
+    const auto orderedSum = [&](double below, std::size_t& included) {
+        double lane[4] = {0, 0, 0, 0};
+        included = 0;
+        for (const auto& p : pairs) {
+            if (p.second < below) {
+                lane[p.first % 4] += p.second;
+                ++included;
+            }
+        }
+        double sum = (lane[0] + lane[1]) + (lane[2] + lane[3]);
+        for (const double o : outliers) {
+            if (o < below) {
+                sum += o;
+                ++included;
+            }
+        }
+        return sum;
+    };
+    std::size_t below = 0;
+    double sum = orderedSum(bound, below);
+    if (!trims) {
+        return {sum / (static_cast<double>(count) * trimming.moment), false};
+    }
+    sum += static_cast<double>(kept - below) * bound;
+    const double trimmed = sum / (static_cast<double>(kept) * trimming.moment);
+    if (trimmed > 0.0) {
+        return {trimmed, false};
+    }
+    return {orderedSum(INFINITY, below) / static_cast<double>(count), true};
+}
+
+enum class Kind { Noise, Quantised, MostlyEqual, Spikes };
+
+struct Scenario {
+    const char* name;
+    std::int64_t count;
+    Kind kind;
+    bool weighted;     // random weights, a tenth of them 0
+    int outliers;      // lone outliers left out of the fit
+    bool segments;     // also within the segments of a fit
+};
+
+TEST(NoiseEstimate, TrimmedMeanSquareAsTheSortedReference)
+{
+    const Scenario scenarios[] = {
+        {"short noise", 300, Kind::Noise, false, 0, true},
+        {"long noise (sampled bracket)", 60000, Kind::Noise, false, 0, true},
+        {"long, weighted with zeros", 60000, Kind::Noise, true, 0, true},
+        {"long, outliers", 60000, Kind::Noise, false, 40, true},
+        {"weighted with outliers", 50000, Kind::Noise, true, 30, true},
+        {"quantised: ties at the k-th", 60000, Kind::Quantised, false, 0, true},
+        {"mostly equal neighbours: falls back", 60000, Kind::MostlyEqual, false, 0, false},
+        {"short, mostly equal", 500, Kind::MostlyEqual, true, 0, false},
+        // 40960 pairs, sampled every tenth: the sample sees only the spikes.
+        {"spikes where the sample looks", 40961, Kind::Spikes, false, 0, false},
+        {"two samples", 2, Kind::Noise, false, 0, false},
+        {"one sample", 1, Kind::Noise, false, 0, false},
+    };
+    for (const Scenario& s : scenarios) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(s.name) + ", seed " + std::to_string(seed));
+            const std::vector<std::int64_t> steps = stepsEvery(s.count, 50, seed);
+            std::vector<double> z = staircase(s.count, steps, 3.0, 1.0, seed);
+            std::mt19937_64 random(seed + 7);
+            std::uniform_real_distribution<double> uniform(0.0, 1.0);
+            for (std::int64_t j = 0; j < s.count; ++j) {
+                double& v = z[static_cast<std::size_t>(j)];
+                if (s.kind == Kind::Quantised) v = std::round(v * 2.0) / 2.0;
+                if (s.kind == Kind::MostlyEqual) v = uniform(random) < 0.1 ? std::round(v) : 0.0;
+                if (s.kind == Kind::Spikes) v = j % 10 == 0 ? 1000.0 + v : 0.01 * v;
+            }
+            PreparedTrace trace;
+            trace.count = s.count;
+            trace.z = z.data();
+            if (s.weighted) {
+                trace.weights.resize(z.size());
+                for (std::size_t j = 0; j < z.size(); ++j) {
+                    trace.weights[j] = uniform(random) < 0.1 ? 0.0 : 0.5 + uniform(random);
+                    if (trace.weights[j] == 0.0) z[j] = 0.0;
+                }
+            }
+            for (int m = 0; m < s.outliers; ++m) {
+                const std::int64_t j = 3 + (m * (s.count - 6)) / s.outliers;
+                if (trace.weight(j) > 0.0) {
+                    z[static_cast<std::size_t>(j)] += m % 2 == 0 ? 40.0 : -25.0;
+                    trace.excludeOutlier(j);
+                }
+            }
+            trace.outlierBound = 6.0;
+            std::vector<std::vector<std::int64_t>> fits{{}};
+            if (s.segments) fits.push_back(steps);
+            std::vector<double> scratch;
+            for (const auto& breakpoints : fits) {
+                for (const std::int64_t lag : {1, 2}) {
+                    for (const Trimming trimming : {BEFORE_FIT, Trimming{1.0, 1.0}}) {
+                        bool fellBack = true;
+                        const double got = trimmedMeanSquare(trace, breakpoints, lag, trimming, scratch, fellBack);
+                        const Reference want = referenceMeanSquare(trace, breakpoints, lag, trimming);
+                        EXPECT_EQ(got, want.meanSquare) << "lag " << lag << ", kept " << trimming.kept
+                                                         << ", segments " << breakpoints.size();
+                        EXPECT_EQ(fellBack, want.fellBack);
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
