@@ -1,6 +1,7 @@
 #include "prepared_trace.h"
 
 #include "exact_math.h"
+#include "order_statistic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,16 +36,16 @@ bool entersFit(double x, const double* weights, std::int64_t j)
     return std::isfinite(x) && (weights == nullptr || weights[j] > 0.0);
 }
 
-// Median of the values entering the fit, from a scratch copy.
-double medianOf(std::vector<double>& values)
+// Median of values[0, size), exact, by selection (values past size are work).
+double medianOf(std::vector<double>& values, std::size_t size)
 {
-    const std::size_t half = values.size() / 2;
-    std::nth_element(values.begin(), values.begin() + half, values.end());
-    const double upper = values[half];
-    if (values.size() % 2 == 1) {
+    const std::vector<double> none;
+    const std::size_t half = size / 2;
+    const double upper = kthSmallest(values, size, none, size, half + 1);
+    if (size % 2 == 1) {
         return upper;
     }
-    const double lower = *std::max_element(values.begin(), values.begin() + half);
+    const double lower = kthSmallest(values, size, none, size, half);
     return lower + (upper - lower) / 2.0;
 }
 
@@ -74,14 +75,15 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
     }
     trace.shift = largest > 0.0 ? nearestPowerOfTwo(largest) + 1 : 0;
 
-    std::vector<double>& shifted = scratch;
-    shifted.clear();
+    double* shifted = roomFor(scratch, static_cast<std::size_t>(count));
+    std::size_t entering = 0;
     for (std::int64_t j = 0; j < count; ++j) {
         if (entersFit(signal[j], weights, j)) {
-            shifted.push_back(timesPowerOfTwo(signal[j], -trace.shift));
+            shifted[entering] = timesPowerOfTwo(signal[j], -trace.shift);
+            entering = entering + 1;
         }
     }
-    trace.centre = shifted.empty() ? 0.0 : medianOf(shifted);
+    trace.centre = entering == 0 ? 0.0 : medianOf(scratch, entering);
     trace.unit = 0;
     for (std::int64_t j = 0; j < count; ++j) {
         trace.z[j] = entersFit(signal[j], weights, j)

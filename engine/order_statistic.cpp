@@ -1,0 +1,151 @@
+#include "order_statistic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// With SSE2, the passes over every value take two at a time; they only
+// count and copy, so they give what the plain loops below give.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define ORDER_STATISTIC_SSE2 1
+#include <emmintrin.h>
+#endif
+
+double* roomFor(std::vector<double>& memory, std::size_t size)
+{
+    if (memory.size() < size) {
+        memory.resize(size);
+    }
+    return memory.data();
+}
+
+namespace {
+
+// The values of values[0, size) below lo, up to lo, below hi and up to hi
+// (NaN in none), added to counts[0..3].
+void countAround(const double* values, std::size_t size, double lo, double hi, std::uint64_t counts[4])
+{
+    std::size_t i = 0;
+#ifdef ORDER_STATISTIC_SSE2
+    const __m128d vlo = _mm_set1_pd(lo);
+    const __m128d vhi = _mm_set1_pd(hi);
+    __m128i belowLo = _mm_setzero_si128();
+    __m128i toLo = _mm_setzero_si128();
+    __m128i belowHi = _mm_setzero_si128();
+    __m128i toHi = _mm_setzero_si128();
+    for (; i + 2 <= size; i += 2) {
+        const __m128d x = _mm_loadu_pd(values + i);
+        // A true comparison is all ones, -1 as an integer.
+        belowLo = _mm_sub_epi64(belowLo, _mm_castpd_si128(_mm_cmplt_pd(x, vlo)));
+        toLo = _mm_sub_epi64(toLo, _mm_castpd_si128(_mm_cmple_pd(x, vlo)));
+        belowHi = _mm_sub_epi64(belowHi, _mm_castpd_si128(_mm_cmplt_pd(x, vhi)));
+        toHi = _mm_sub_epi64(toHi, _mm_castpd_si128(_mm_cmple_pd(x, vhi)));
+    }
+    const __m128i sums[4] = {belowLo, toLo, belowHi, toHi};
+    for (int c = 0; c < 4; ++c) {
+        std::uint64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums[c]);
+        counts[c] = counts[c] + lanes[0] + lanes[1];
+    }
+#endif
+    for (; i < size; ++i) {
+        counts[0] = counts[0] + (values[i] < lo ? 1 : 0);
+        counts[1] = counts[1] + (values[i] <= lo ? 1 : 0);
+        counts[2] = counts[2] + (values[i] < hi ? 1 : 0);
+        counts[3] = counts[3] + (values[i] <= hi ? 1 : 0);
+    }
+}
+
+// Copies the values of values[0, size) strictly between lo and hi to
+// `between` (room for one more than they are), in order; returns how many.
+std::size_t copyBetween(const double* values, std::size_t size, double lo, double hi, double* between)
+{
+    std::size_t i = 0;
+    std::size_t copied = 0;
+#ifdef ORDER_STATISTIC_SSE2
+    const __m128d vlo = _mm_set1_pd(lo);
+    const __m128d vhi = _mm_set1_pd(hi);
+    for (; i + 2 <= size; i += 2) {
+        const __m128d x = _mm_loadu_pd(values + i);
+        // Without a branch on the data, which would be taken at random.
+        const int inside = _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(x, vlo), _mm_cmplt_pd(x, vhi)));
+        between[copied] = values[i];
+        copied = copied + static_cast<std::size_t>(inside & 1);
+        between[copied] = values[i + 1];
+        copied = copied + static_cast<std::size_t>(inside >> 1);
+    }
+#endif
+    for (; i < size; ++i) {
+        between[copied] = values[i];
+        copied = copied + (values[i] > lo && values[i] < hi ? 1 : 0);
+    }
+    return copied;
+}
+
+}  // namespace
+
+double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
+                   std::size_t count, std::size_t k)
+{
+    constexpr std::size_t SAMPLE = 4096;
+    if (count > 8 * SAMPLE && size > 0) {
+        double* values = roomFor(memory, size + SAMPLE);
+        double* sample = values + size;
+        std::size_t sampled = 0;
+        for (std::size_t i = 0; i < SAMPLE; ++i) {
+            const double value = values[static_cast<std::uint64_t>(i) * size / SAMPLE];
+            sample[sampled] = value;
+            sampled = sampled + (value == value ? 1 : 0);
+        }
+        if (sampled >= SAMPLE / 2) {
+            std::sort(sample, sample + sampled);
+            // Four standard deviations of the sample's rank of the k-th, at least.
+            const std::size_t rank =
+                static_cast<std::size_t>(static_cast<std::uint64_t>(k - 1) * sampled / count);
+            const std::size_t margin = 2 * static_cast<std::size_t>(std::sqrt(static_cast<double>(sampled))) + 4;
+            const double lo = sample[rank > margin ? rank - margin : 0];
+            const double hi = sample[std::min(sampled - 1, rank + margin)];
+            std::uint64_t counts[4] = {0, 0, 0, 0};  // below lo, up to lo, below hi, up to hi
+            countAround(values, size, lo, hi, counts);
+            countAround(more.data(), more.size(), lo, hi, counts);
+            const std::size_t belowLo = static_cast<std::size_t>(counts[0]);
+            const std::size_t toLo = static_cast<std::size_t>(counts[1]);
+            const std::size_t belowHi = static_cast<std::size_t>(counts[2]);
+            const std::size_t toHi = static_cast<std::size_t>(counts[3]);
+            if (k > belowLo && k <= toLo) {
+                return lo;
+            }
+            if (k > belowHi && k <= toHi) {
+                return hi;
+            }
+            if (k > toLo && k <= belowHi) {
+                const std::size_t inside = belowHi - toLo;
+                values = roomFor(memory, size + inside + 1);
+                double* between = values + size;
+                std::size_t copied = copyBetween(values, size, lo, hi, between);
+                for (const double value : more) {
+                    between[copied] = value;
+                    copied = copied + (value > lo && value < hi ? 1 : 0);
+                }
+                const std::size_t r = k - toLo - 1;
+                std::nth_element(between, between + r, between + inside);
+                return between[r];
+            }
+        }
+    }
+    // The bracket missed (or the values are few): select among all.
+    double* values = roomFor(memory, size + count);
+    double* all = values + size;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        all[copied] = values[i];
+        copied = copied + (values[i] == values[i] ? 1 : 0);
+    }
+    for (const double value : more) {
+        all[copied] = value;
+        copied = copied + 1;
+    }
+    std::nth_element(all, all + (k - 1), all + count);
+    return all[k - 1];
+}
+

@@ -1,0 +1,97 @@
+// The k-th smallest against a full sort: values that the sampled bracket
+// catches, ties at its ends, values that are all equal, a sample that sees
+// only the largest values (the bracket misses), NaN among the values, extra
+// values beside them, and the extreme ranks. Then the centre of a prepared
+// trace, the median of its samples that enter the fit.
+#include "order_statistic.h"
+#include "prepared_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace {
+
+enum class Values { Normal, FewLevels, AllEqual, LargeWhereSampled, WithNaN };
+
+TEST(OrderStatistic, KthSmallestAsAFullSort)
+{
+    const struct {
+        const char* name;
+        std::size_t size;
+        Values values;
+        std::size_t more;  // extra values beside memory
+    } cases[] = {
+        {"few values", 1000, Values::Normal, 0},
+        {"many values", 100000, Values::Normal, 0},
+        {"many, with extra ones", 80000, Values::Normal, 500},
+        {"five levels: ties at the bracket", 100000, Values::FewLevels, 0},
+        {"all equal", 50000, Values::AllEqual, 3},
+        {"the sample sees only the largest", 4096 * 12, Values::LargeWhereSampled, 0},
+        {"NaN among them", 100000, Values::WithNaN, 10},
+    };
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            std::mt19937_64 random(seed);
+            std::normal_distribution<double> normal;
+            std::vector<double> values(c.size);
+            for (std::size_t i = 0; i < c.size; ++i) {
+                double& v = values[i];
+                v = normal(random);
+                if (c.values == Values::FewLevels) v = std::round(v);
+                if (c.values == Values::AllEqual) v = 0.25;
+                if (c.values == Values::LargeWhereSampled) v = i % 12 == 0 ? 1e6 + v : v;
+                if (c.values == Values::WithNaN && i % 3 == 0) v = std::numeric_limits<double>::quiet_NaN();
+            }
+            std::vector<double> more(c.more);
+            for (double& v : more) v = c.values == Values::AllEqual ? 0.25 : 3.0 * normal(random);
+            std::vector<double> sorted;
+            for (const double v : values) {
+                if (!std::isnan(v)) sorted.push_back(v);
+            }
+            sorted.insert(sorted.end(), more.begin(), more.end());
+            std::sort(sorted.begin(), sorted.end());
+            const std::size_t count = sorted.size();
+            const std::vector<double> original = values;
+            for (const std::size_t k : {std::size_t{1}, count / 10, count / 2, (4 * count + 4) / 5, count - 1, count}) {
+                std::vector<double> memory = original;
+                EXPECT_EQ(kthSmallest(memory, c.size, more, count, k), sorted[k - 1]) << "k " << k;
+                // The values stay where they were.
+                EXPECT_TRUE(std::equal(original.begin(), original.end(), memory.begin(),
+                                       [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }));
+            }
+        }
+    }
+}
+
+TEST(OrderStatistic, CentreOfAPreparedTraceIsItsMedian)
+{
+    for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{70000},
+                                    std::size_t{70001}}) {
+        SCOPED_TRACE(count);
+        std::mt19937_64 random(count);
+        std::normal_distribution<double> normal;
+        std::vector<double> signal(count);
+        std::vector<double> entering;
+        for (std::size_t j = 0; j < count; ++j) {
+            signal[j] = j % 5 == 3 && count > 2 ? std::numeric_limits<double>::quiet_NaN() : 0.1 * normal(random);
+            if (!std::isnan(signal[j])) entering.push_back(signal[j]);
+        }
+        std::sort(entering.begin(), entering.end());
+        const std::size_t half = entering.size() / 2;
+        const double lower = entering[entering.size() % 2 == 1 ? half : half - 1];
+        const double median = lower + (entering[half] - lower) / 2.0;
+        std::vector<double> z(count);
+        std::vector<double> scratch;
+        PreparedTrace trace;
+        prepareTrace(signal.data(), nullptr, static_cast<std::int64_t>(count), z.data(), scratch, trace);
+        // The signal lies within [-1, 1], so its shift is 0 or less and exact.
+        EXPECT_EQ(trace.centre, std::ldexp(median, -trace.shift));
+    }
+}
+
+}  // namespace
