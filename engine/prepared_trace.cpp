@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 double PreparedTrace::toSignal(double value) const
 {
@@ -35,6 +36,24 @@ bool entersFit(double x, const double* weights, std::int64_t j)
 {
     return std::isfinite(x) && (weights == nullptr || weights[j] > 0.0);
 }
+
+// x 2^k for many x: where 2^k is a normal double, the product rounds as any
+// exact scaling does, and a loop of products vectorises; elsewhere each
+// value takes timesPowerOfTwo.
+class PowerOfTwo {
+public:
+    explicit PowerOfTwo(int k)
+        : k_(k), factor_(timesPowerOfTwo(1.0, k)),
+          normal_(factor_ >= std::numeric_limits<double>::min() && factor_ <= std::numeric_limits<double>::max())
+    {
+    }
+    double times(double x) const { return normal_ ? x * factor_ : timesPowerOfTwo(x, k_); }
+
+private:
+    int k_;
+    double factor_;
+    bool normal_;
+};
 
 // Median of values[0, size), exact, by selection (values past size are work).
 double medianOf(std::vector<double>& values, std::size_t size)
@@ -75,20 +94,27 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
     }
     trace.shift = largest > 0.0 ? nearestPowerOfTwo(largest) + 1 : 0;
 
+    // The shifted samples into z (0 outside the fit) and, packed, into the
+    // scratch memory for their median; then z centred.
+    const PowerOfTwo scale(-trace.shift);
     double* shifted = roomFor(scratch, static_cast<std::size_t>(count));
     std::size_t entering = 0;
     for (std::int64_t j = 0; j < count; ++j) {
-        if (entersFit(signal[j], weights, j)) {
-            shifted[entering] = timesPowerOfTwo(signal[j], -trace.shift);
-            entering = entering + 1;
-        }
+        const bool enters = entersFit(signal[j], weights, j);
+        trace.z[j] = enters ? scale.times(signal[j]) : 0.0;
+        shifted[entering] = trace.z[j];
+        entering = entering + (enters ? 1 : 0);
     }
     trace.centre = entering == 0 ? 0.0 : medianOf(scratch, entering);
     trace.unit = 0;
-    for (std::int64_t j = 0; j < count; ++j) {
-        trace.z[j] = entersFit(signal[j], weights, j)
-                         ? timesPowerOfTwo(signal[j], -trace.shift) - trace.centre
-                         : 0.0;
+    if (trace.valid == count) {
+        for (std::int64_t j = 0; j < count; ++j) {
+            trace.z[j] = trace.z[j] - trace.centre;
+        }
+    } else {
+        for (std::int64_t j = 0; j < count; ++j) {
+            trace.z[j] = entersFit(signal[j], weights, j) ? trace.z[j] - trace.centre : 0.0;
+        }
     }
 
     trace.weights.clear();
@@ -125,8 +151,9 @@ double rescaleToNoise(PreparedTrace& trace, double noise)
     }
     const int k = nearestPowerOfTwo(noise);
     trace.unit = trace.unit + k;
+    const PowerOfTwo scale(-k);
     for (std::int64_t j = 0; j < trace.count; ++j) {
-        trace.z[j] = timesPowerOfTwo(trace.z[j], -k);
+        trace.z[j] = scale.times(trace.z[j]);
     }
     return timesPowerOfTwo(noise, -k);
 }
