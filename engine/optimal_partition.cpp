@@ -3,33 +3,96 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// Moments of [begin, end): two passes, the mean, then the squared deviations
+// about it.
+Moments momentsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t end)
+{
+    double weight = 0.0;
+    double sum = 0.0;
+    for (std::int64_t j = begin; j < end; ++j) {
+        const double w = trace.weight(j);
+        weight = weight + w;
+        sum = sum + w * trace.z[j];
+    }
+    Moments m;
+    if (weight > 0.0) {
+        m.weight = weight;
+        m.mean = sum / weight;
+        double spread = 0.0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double deviation = trace.z[j] - m.mean;
+            spread = spread + trace.weight(j) * (deviation * deviation);
+        }
+        m.spread = spread;
+    }
+    return m;
+}
+
+// The same for four intervals of a trace without weights at once, so that
+// their chains of additions overlap: the weight is the length (a sum of
+// ones is exact), and each sum runs in sample order as above.
+void fourMoments(const double* z, const std::int64_t begin[4], const std::int64_t end[4], Moments out[4])
+{
+    std::int64_t shortest = end[0] - begin[0];
+    for (int s = 1; s < 4; ++s) {
+        shortest = end[s] - begin[s] < shortest ? end[s] - begin[s] : shortest;
+    }
+    double sum[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::int64_t j = 0; j < shortest; ++j) {
+        for (int s = 0; s < 4; ++s) {
+            sum[s] = sum[s] + z[begin[s] + j];
+        }
+    }
+    double mean[4];
+    for (int s = 0; s < 4; ++s) {
+        for (std::int64_t j = begin[s] + shortest; j < end[s]; ++j) {
+            sum[s] = sum[s] + z[j];
+        }
+        const double weight = static_cast<double>(end[s] - begin[s]);
+        mean[s] = weight > 0.0 ? sum[s] / weight : 0.0;
+    }
+    double spread[4] = {0.0, 0.0, 0.0, 0.0};
+    for (std::int64_t j = 0; j < shortest; ++j) {
+        for (int s = 0; s < 4; ++s) {
+            const double deviation = z[begin[s] + j] - mean[s];
+            spread[s] = spread[s] + deviation * deviation;
+        }
+    }
+    for (int s = 0; s < 4; ++s) {
+        for (std::int64_t j = begin[s] + shortest; j < end[s]; ++j) {
+            const double deviation = z[j] - mean[s];
+            spread[s] = spread[s] + deviation * deviation;
+        }
+        out[s] = Moments{};
+        if (end[s] > begin[s]) {
+            out[s] = Moments{static_cast<double>(end[s] - begin[s]), mean[s], spread[s]};
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts)
 {
     std::vector<Moments> intervals(cuts.size() + 1);
-    std::int64_t begin = 0;
-    for (std::size_t k = 0; k <= cuts.size(); ++k) {
-        const std::int64_t end = k < cuts.size() ? cuts[k] : trace.count;
-        // Two passes: the mean, then the squared deviations about it.
-        double weight = 0.0;
-        double sum = 0.0;
-        for (std::int64_t j = begin; j < end; ++j) {
-            const double w = trace.weight(j);
-            weight = weight + w;
-            sum = sum + w * trace.z[j];
-        }
-        Moments m;
-        if (weight > 0.0) {
-            m.weight = weight;
-            m.mean = sum / weight;
-            double spread = 0.0;
-            for (std::int64_t j = begin; j < end; ++j) {
-                const double deviation = trace.z[j] - m.mean;
-                spread = spread + trace.weight(j) * (deviation * deviation);
+    const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : cuts[k - 1]; };
+    const auto endOf = [&](std::size_t k) { return k < cuts.size() ? cuts[k] : trace.count; };
+    std::size_t k = 0;
+    if (trace.weights.empty()) {
+        for (; k + 4 <= intervals.size(); k += 4) {
+            std::int64_t begin[4];
+            std::int64_t end[4];
+            for (int s = 0; s < 4; ++s) {
+                begin[s] = beginOf(k + s);
+                end[s] = endOf(k + s);
             }
-            m.spread = spread;
+            fourMoments(trace.z, begin, end, &intervals[k]);
         }
-        intervals[k] = m;
-        begin = end;
+    }
+    for (; k < intervals.size(); ++k) {
+        intervals[k] = momentsOf(trace, beginOf(k), endOf(k));
     }
     return intervals;
 }

@@ -1,0 +1,64 @@
+// The moments of the intervals between cuts against the plain two passes
+// per interval (the mean, then the squared deviations), bit for bit: with
+// and without weights (zeros among them), intervals of one sample and long
+// ones, and interval counts that do not fill groups of four.
+#include "optimal_partition.h"
+#include "prepared_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+TEST(IntervalMoments, AsThePlainTwoPasses)
+{
+    for (const bool weighted : {false, true}) {
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            SCOPED_TRACE(std::to_string(seed) + (weighted ? ", weighted" : ""));
+            std::mt19937_64 random(seed);
+            std::normal_distribution<double> normal;
+            std::uniform_int_distribution<int> gap(1, seed % 2 == 0 ? 3 : 40);
+            const std::int64_t count = 500 + 37 * seed;
+            std::vector<double> z(static_cast<std::size_t>(count));
+            for (double& v : z) v = 5.0 + normal(random);
+            PreparedTrace trace;
+            trace.count = count;
+            trace.z = z.data();
+            if (weighted) {
+                trace.weights.resize(z.size());
+                for (std::size_t j = 0; j < z.size(); ++j) {
+                    trace.weights[j] = j % 7 == 0 ? 0.0 : 0.5 + std::abs(normal(random));
+                    if (trace.weights[j] == 0.0) z[j] = 0.0;
+                }
+            }
+            std::vector<std::int64_t> cuts;
+            for (std::int64_t p = gap(random); p < count - 1 - static_cast<std::int64_t>(seed % 4); p += gap(random)) {
+                cuts.push_back(p);
+            }
+            const std::vector<Moments> got = intervalMoments(trace, cuts);
+            ASSERT_EQ(got.size(), cuts.size() + 1);
+            for (std::size_t k = 0; k <= cuts.size(); ++k) {
+                const std::int64_t begin = k == 0 ? 0 : cuts[k - 1];
+                const std::int64_t end = k < cuts.size() ? cuts[k] : count;
+                double weight = 0.0;
+                double sum = 0.0;
+                for (std::int64_t j = begin; j < end; ++j) {
+                    weight += trace.weight(j);
+                    sum += trace.weight(j) * z[static_cast<std::size_t>(j)];
+                }
+                const double mean = weight > 0.0 ? sum / weight : 0.0;
+                double spread = 0.0;
+                for (std::int64_t j = begin; j < end && weight > 0.0; ++j) {
+                    const double d = z[static_cast<std::size_t>(j)] - mean;
+                    spread += trace.weight(j) * (d * d);
+                }
+                EXPECT_EQ(got[k].weight, weight) << "interval " << k;
+                EXPECT_EQ(got[k].mean, mean) << "interval " << k;
+                EXPECT_EQ(got[k].spread, spread) << "interval " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
