@@ -68,9 +68,10 @@ bool closeTo(double a, double b)
 
 // Steps 5: optimum over the candidates, placed exactly, until it stands.
 Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
-                 const StepSettings& settings)
+                 const StepSettings& settings, double hint = 0.0)
 {
     Fit fit;
+    fit.penalty = hint;
     for (int round = 0; round < PARTITION_ROUNDS; ++round) {
         std::vector<std::int64_t> cuts(candidates.size());
         for (std::size_t k = 0; k < candidates.size(); ++k) {
@@ -79,7 +80,7 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
         const std::vector<Moments> intervals = intervalMoments(trace, cuts);
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
-                                       settings.maxSteps, partition);
+                                       settings.maxSteps, partition, fit.penalty);
         fit.breakpoints.clear();
         fit.windows.clear();
         for (const std::size_t index : partition.chosen) {
@@ -382,7 +383,7 @@ void finishAnalysis(TraceAnalysis& a)
     double sigmaUsed = sigma;
     double factorUsed = factor;
     for (int round = 0; round < NOISE_ROUNDS; ++round) {
-        fit = segmentation(trace, candidates, penalty, settings);
+        fit = segmentation(trace, candidates, penalty, settings, fit.penalty);
         sigmaUsed = sigma;
         factorUsed = factor;
         if (a.fixedNoise) {
