@@ -342,7 +342,7 @@ bool searchBoundary(PathSearch& path, PathPoint& low, PathPoint& high, double& b
             continue;
         }
         const std::int64_t gap = low.steps() - high.steps();
-        if (high.penalty < NO_PENALTY_BOUND && gap > 1 && aimingWorks) {
+        if (high.penalty < NO_PENALTY_BOUND && gap > 8 && aimingWorks) {
             double share = static_cast<double>(low.steps() - path.maxSteps) - 0.5;
             share = share / static_cast<double>(gap);
             share = share < 1.0 / 16.0 ? 1.0 / 16.0 : share > 15.0 / 16.0 ? 15.0 / 16.0 : share;
