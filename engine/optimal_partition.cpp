@@ -407,6 +407,10 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
                         std::int64_t count, double penalty, std::int64_t minSegment,
                         std::int64_t maxSteps, Partition& result, double hint)
 {
+    if (maxSteps < 0) {
+        result = optimalPartition(intervals, cuts, count, penalty, minSegment);
+        return penalty;
+    }
     PathSearch path{intervals, cuts, count, minSegment, maxSteps};
     // Some segmentation has steps (or the search ends at once), so the
     // single segment is admissible; it is the optimum at every large enough
@@ -417,7 +421,7 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     // A boundary found before on nearly the same cuts: the optima just
     // below and just above it, at widening distances until they straddle
     // the count, bracket the new one closely.
-    if (maxSteps >= 0 && std::isfinite(hint) && hint > penalty) {
+    if (std::isfinite(hint) && hint > penalty) {
         for (double width = HINT_WIDTH; width < 0.5; width = width * 16.0) {
             const double below = hint * (1.0 - width);
             if (!(below > penalty)) {
@@ -437,7 +441,7 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     }
     if (!lowFound) {
         PathPoint atPenalty = path.optimumAt(penalty);
-        if (maxSteps < 0 || atPenalty.steps() <= maxSteps) {
+        if (atPenalty.steps() <= maxSteps) {
             result = std::move(atPenalty.partition);
             return penalty;
         }
