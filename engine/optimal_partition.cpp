@@ -270,13 +270,18 @@ struct PathSearch {
     }
 };
 
+constexpr double NO_PENALTY_BOUND = std::numeric_limits<double>::infinity();
+
 // A first guess of the penalty at which `low` loses all but maxSteps of its
 // steps: each step alone leaves at the penalty where merging its two
 // segments pays (their lost spread over the charges they save), and the
 // guess is the (steps - maxSteps)-th smallest of those. Every one of them
-// is at least low's penalty, since low is optimal there; merging raises the
-// others, so the guess tends to fall short of the boundary, which makes it
-// a cheap trial (the partition is slower the fewer steps it finds).
+// is at least low's penalty, since low is optimal there. Steps do not leave
+// alone (two close steps the same way become one in between), so this is
+// only where the search looks first: on a staircase of 4-sigma steps it
+// lands about 50 % beyond the penalty that halves the count, where the line
+// of the single segment (low's other neighbour at first) crosses low's
+// over a thousand times beyond.
 double removalGuess(const PathSearch& path, const PathPoint& low)
 {
     const std::vector<std::size_t>& chosen = low.partition.chosen;
@@ -301,13 +306,15 @@ double removalGuess(const PathSearch& path, const PathPoint& low)
         const double saved = (1.0 + shortPenalty(1.0, lengths[k]) + shortPenalty(1.0, lengths[k + 1])) -
                              shortPenalty(1.0, lengths[k] + lengths[k + 1]);
         leaving[k] = lost / saved;
+        if (std::isnan(leaving[k])) {
+            leaving[k] = NO_PENALTY_BOUND;  // keeps the ordering strict
+        }
     }
     const std::size_t rank = chosen.size() - static_cast<std::size_t>(path.maxSteps) - 1;
     std::nth_element(leaving.begin(), leaving.begin() + static_cast<std::ptrdiff_t>(rank), leaving.end());
     return leaving[rank];
 }
 
-constexpr double NO_PENALTY_BOUND = std::numeric_limits<double>::infinity();
 // The exact search's optimal partitions at most; bisection then finishes.
 constexpr int PATH_TRIALS = 40;
 // The relative distance of the trials on either side of a hint.
@@ -316,10 +323,11 @@ constexpr double HINT_WIDTH = 1.0 / 1048576.0;
 // Narrows the bracket, `low` (more than maxSteps steps) and `high` (at most
 // maxSteps; at no penalty bound the single segment), until they are
 // neighbours on the path, and sets `boundary` to the penalty where their
-// lines cross. Two kinds of trial:
+// lines cross. While high is the single segment, trials at the removal
+// guess from low; then two kinds of trial:
 //  - aimed: the penalty interpolated linearly between the ends to where the
-//    step count passes maxSteps + 1/2, while the counts are far apart and
-//    aiming shrinks their gap (it needs a finite high end);
+//    step count passes maxSteps + 1/2, while the counts are more than 8
+//    apart and aiming shrinks their gap by a quarter at least;
 //  - at the crossing of the two lines. The optimum there is one of the two,
 //    or costs the same within rounding (its charges not strictly between
 //    theirs): then nothing lies between them on the path and the crossing is
