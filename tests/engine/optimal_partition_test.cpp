@@ -286,7 +286,7 @@ std::vector<Bounded> boundedReference(const std::vector<PathLine>& lines, const 
         Bounded b{first.cuts, path[v].penalty, first.cuts.size() < k};
         double bestCost = std::numeric_limits<double>::infinity();
         for (const PathLine& line : lines) {
-            if (first.cuts.size() == k || line.cuts.size() != k ||
+            if (!b.filled || line.cuts.size() != k ||
                 !std::includes(before.cuts.begin(), before.cuts.end(), line.cuts.begin(), line.cuts.end()))
                 continue;
             const double cost = line.spread + b.penalty * line.charges;
