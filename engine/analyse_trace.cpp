@@ -46,7 +46,7 @@ namespace {
 // segmentation is then optimal over all positions.
 constexpr std::int64_t EVERY_POSITION_UP_TO = 256;
 constexpr int NOISE_ROUNDS = 8;
-constexpr int PARTITION_ROUNDS = 4;
+constexpr std::size_t PARTITION_ROUNDS = 4;
 constexpr int REFINEMENT_SWEEPS = 8;
 // The treads' common slope must reach this many squared standard errors
 // (one standard error) before a line is tried: a loose gate, since the
@@ -67,11 +67,16 @@ bool closeTo(double a, double b)
 }
 
 // Steps 5: optimum over the candidates, placed exactly, until it stands.
+// With MaxSteps, `boundaries` holds the penalty each round ended at in the
+// last call on the same candidates; each round's search starts there (or at
+// the round before), and leaves its own for the next call.
 Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
-                 const StepSettings& settings)
+                 const StepSettings& settings, std::vector<double>* boundaries = nullptr)
 {
     Fit fit;
-    for (int round = 0; round < PARTITION_ROUNDS; ++round) {
+    for (std::size_t round = 0; round < PARTITION_ROUNDS; ++round) {
+        const bool known = boundaries != nullptr && round < boundaries->size();
+        const double hint = known ? (*boundaries)[round] : fit.penalty;
         std::vector<std::int64_t> cuts(candidates.size());
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             cuts[k] = candidates[k].position;
@@ -79,7 +84,12 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
         const std::vector<Moments> intervals = intervalMoments(trace, cuts);
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
-                                       settings.maxSteps, partition);
+                                       settings.maxSteps, partition, hint);
+        if (known) {
+            (*boundaries)[round] = fit.penalty;
+        } else if (boundaries != nullptr) {
+            boundaries->push_back(fit.penalty);
+        }
         fit.breakpoints.clear();
         fit.windows.clear();
         for (const std::size_t index : partition.chosen) {
@@ -381,8 +391,9 @@ void finishAnalysis(TraceAnalysis& a)
     double penalty = a.penaltyFactor * sigma * sigma * factor;
     double sigmaUsed = sigma;
     double factorUsed = factor;
+    std::vector<double> boundaries;
     for (int round = 0; round < NOISE_ROUNDS; ++round) {
-        fit = segmentation(trace, candidates, penalty, settings);
+        fit = segmentation(trace, candidates, penalty, settings, &boundaries);
         sigmaUsed = sigma;
         factorUsed = factor;
         if (a.fixedNoise) {

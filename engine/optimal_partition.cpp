@@ -1,5 +1,6 @@
 #include "optimal_partition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -271,56 +272,268 @@ Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std
     return result;
 }
 
+// A segmentation met on the penalty path, optimal at `penalty`. Its
+// penalised cost at any lambda is the line spread + lambda * charges, where
+// charges counts its steps plus 16 / l^2 for each segment of l samples.
+struct PathPoint {
+    Partition partition;
+    double penalty = 0.0;
+    double spread = 0.0;
+    double charges = 0.0;
+    std::int64_t steps() const { return static_cast<std::int64_t>(partition.chosen.size()); }
+};
+
+PathPoint pathPoint(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                    std::int64_t count, double penalty, Partition partition)
+{
+    PathPoint point;
+    point.penalty = penalty;
+    const std::vector<std::size_t>& chosen = partition.chosen;
+    point.charges = static_cast<double>(chosen.size());
+    std::size_t next = 0;
+    std::int64_t begin = 0;
+    for (std::size_t k = 0; k <= chosen.size(); ++k) {
+        const std::size_t last = k < chosen.size() ? chosen[k] : cuts.size();  // its last interval
+        Moments segment;
+        for (; next <= last; ++next) {
+            joinMoments(segment, intervals[next]);
+        }
+        const std::int64_t end = k < chosen.size() ? cuts[chosen[k]] : count;
+        point.spread = point.spread + segment.spread;
+        point.charges = point.charges + shortPenalty(1.0, end - begin);
+        begin = end;
+    }
+    point.partition = std::move(partition);
+    return point;
+}
+
+struct PathSearch {
+    const std::vector<Moments>& intervals;
+    const std::vector<std::int64_t>& cuts;
+    std::int64_t count;
+    std::int64_t minSegment;
+    std::int64_t maxSteps;
+    int trials = 0;  // optimal partitions run
+
+    PathPoint optimumAt(double penalty)
+    {
+        trials = trials + 1;
+        return pathPoint(intervals, cuts, count, penalty,
+                         optimalPartition(intervals, cuts, count, penalty, minSegment));
+    }
+
+    // Keeps `at` as the new end of the bracket on its side.
+    void narrow(PathPoint& low, PathPoint& high, PathPoint&& at) const
+    {
+        if (at.steps() > maxSteps) {
+            low = std::move(at);
+        } else {
+            high = std::move(at);
+        }
+    }
+};
+
+constexpr double NO_PENALTY_BOUND = std::numeric_limits<double>::infinity();
+
+// A first guess of the penalty at which `low` loses all but maxSteps of its
+// steps: each step alone leaves at the penalty where merging its two
+// segments pays (their lost spread over the charges they save), and the
+// guess is the (steps - maxSteps)-th smallest of those. Every one of them
+// is at least low's penalty, since low is optimal there. Steps do not leave
+// alone (two close steps the same way become one in between), so this is
+// only where the search looks first: on a staircase of 4-sigma steps it
+// lands about 50 % beyond the penalty that halves the count, where the line
+// of the single segment (low's other neighbour at first) crosses low's
+// over a thousand times beyond.
+double removalGuess(const PathSearch& path, const PathPoint& low)
+{
+    const std::vector<std::size_t>& chosen = low.partition.chosen;
+    std::vector<Moments> segments(chosen.size() + 1);
+    std::vector<std::int64_t> lengths(chosen.size() + 1);
+    std::size_t next = 0;
+    std::int64_t begin = 0;
+    for (std::size_t k = 0; k <= chosen.size(); ++k) {
+        const std::size_t last = k < chosen.size() ? chosen[k] : path.cuts.size();
+        for (; next <= last; ++next) {
+            joinMoments(segments[k], path.intervals[next]);
+        }
+        const std::int64_t end = k < chosen.size() ? path.cuts[chosen[k]] : path.count;
+        lengths[k] = end - begin;
+        begin = end;
+    }
+    std::vector<double> leaving(chosen.size());
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        Moments merged = segments[k];
+        joinMoments(merged, segments[k + 1]);
+        const double lost = merged.spread - (segments[k].spread + segments[k + 1].spread);
+        const double saved = (1.0 + shortPenalty(1.0, lengths[k]) + shortPenalty(1.0, lengths[k + 1])) -
+                             shortPenalty(1.0, lengths[k] + lengths[k + 1]);
+        leaving[k] = lost / saved;
+        if (std::isnan(leaving[k])) {
+            leaving[k] = NO_PENALTY_BOUND;  // keeps the ordering strict
+        }
+    }
+    const std::size_t rank = chosen.size() - static_cast<std::size_t>(path.maxSteps) - 1;
+    std::nth_element(leaving.begin(), leaving.begin() + static_cast<std::ptrdiff_t>(rank), leaving.end());
+    return leaving[rank];
+}
+
+// The exact search's optimal partitions at most; bisection then finishes.
+constexpr int PATH_TRIALS = 40;
+// The relative distance of the trials on either side of a hint.
+constexpr double HINT_WIDTH = 1.0 / 1048576.0;
+
+// Narrows the bracket, `low` (more than maxSteps steps) and `high` (at most
+// maxSteps; at no penalty bound the single segment), until they are
+// neighbours on the path, and sets `boundary` to the penalty where their
+// lines cross. While high is the single segment, trials at the removal
+// guess from low; then two kinds of trial:
+//  - aimed: the penalty interpolated linearly between the ends to where the
+//    step count passes maxSteps + 1/2, while the counts are more than 8
+//    apart and aiming shrinks their gap by a quarter at least;
+//  - at the crossing of the two lines. The optimum there is one of the two,
+//    or costs the same within rounding (its charges not strictly between
+//    theirs): then nothing lies between them on the path and the crossing is
+//    the boundary. Otherwise it is a new point of the path strictly between
+//    them, so the crossings never repeat.
+// Returns false when the trials run out or the lines are degenerate.
+bool searchBoundary(PathSearch& path, PathPoint& low, PathPoint& high, double& boundary)
+{
+    bool aimingWorks = true;
+    while (path.trials < PATH_TRIALS) {
+        if (!(low.charges > high.charges)) {
+            return false;
+        }
+        if (!(high.penalty < NO_PENALTY_BOUND)) {
+            double penalty = removalGuess(path, low);
+            if (!(penalty > low.penalty) || !std::isfinite(penalty)) {
+                penalty = low.penalty > 0.0 ? 2.0 * low.penalty : 1.0;
+            }
+            path.narrow(low, high, path.optimumAt(penalty));
+            continue;
+        }
+        const std::int64_t gap = low.steps() - high.steps();
+        if (high.penalty < NO_PENALTY_BOUND && gap > 8 && aimingWorks) {
+            double share = static_cast<double>(low.steps() - path.maxSteps) - 0.5;
+            share = share / static_cast<double>(gap);
+            share = share < 1.0 / 16.0 ? 1.0 / 16.0 : share > 15.0 / 16.0 ? 15.0 / 16.0 : share;
+            const double penalty = low.penalty + share * (high.penalty - low.penalty);
+            if (!(penalty > low.penalty && penalty < high.penalty)) {
+                aimingWorks = false;
+                continue;
+            }
+            path.narrow(low, high, path.optimumAt(penalty));
+            aimingWorks = 4 * (low.steps() - high.steps()) <= 3 * gap;
+            continue;
+        }
+        aimingWorks = true;
+        const double crossing = (high.spread - low.spread) / (low.charges - high.charges);
+        if (!(crossing > low.penalty)) {
+            boundary = low.penalty;  // the two tie at low's penalty within rounding
+            return true;
+        }
+        if (!(crossing < high.penalty)) {
+            boundary = high.penalty;
+            return true;
+        }
+        PathPoint at = path.optimumAt(crossing);
+        if (!(at.charges < low.charges && at.charges > high.charges)) {
+            boundary = crossing;
+            return true;
+        }
+        path.narrow(low, high, std::move(at));
+    }
+    return false;
+}
+
+// The fallback: doubling the penalty while high is the single segment, then
+// halving the bracket to a relative width of 2^-30. Returns the penalty of
+// `high`, the first high enough.
+double bisectBoundary(PathSearch& path, PathPoint& low, PathPoint& high)
+{
+    if (!(high.penalty < NO_PENALTY_BOUND)) {
+        double penalty = low.penalty > 0.0 ? low.penalty : 1.0;
+        for (int k = 0; k < 2100; ++k) {
+            penalty = penalty * 2.0;
+            if (!std::isfinite(penalty)) {
+                return penalty;  // only the single segment has so few steps
+            }
+            PathPoint at = path.optimumAt(penalty);
+            const bool enough = at.steps() <= path.maxSteps;
+            path.narrow(low, high, std::move(at));
+            if (enough) {
+                break;
+            }
+        }
+    }
+    for (int k = 0; k < 30 && high.penalty > low.penalty * (1.0 + 1.0 / 1073741824.0); ++k) {
+        path.narrow(low, high, path.optimumAt(low.penalty + (high.penalty - low.penalty) / 2.0));
+    }
+    return high.penalty;
+}
+
 }  // namespace
 
 double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                         std::int64_t count, double penalty, std::int64_t minSegment,
-                        std::int64_t maxSteps, Partition& result)
+                        std::int64_t maxSteps, Partition& result, double hint)
 {
-    result = optimalPartition(intervals, cuts, count, penalty, minSegment);
-    const auto steps = [](const Partition& p) { return static_cast<std::int64_t>(p.chosen.size()); };
-    if (maxSteps < 0 || steps(result) <= maxSteps) {
+    if (maxSteps < 0) {
+        result = optimalPartition(intervals, cuts, count, penalty, minSegment);
         return penalty;
     }
-    // Fewer steps as the penalty grows: double until few enough, then halve
-    // the interval between the last too low and the first high enough.
-    double low = penalty > 0.0 ? penalty : 1.0;
-    double high = low;
-    Partition atLow = result;
-    Partition atHigh = result;
-    for (int k = 0; k < 2100 && steps(atHigh) > maxSteps; ++k) {
-        low = high;
-        atLow = std::move(atHigh);
-        high = high * 2.0;
-        if (!std::isfinite(high)) {
-            break;
+    PathSearch path{intervals, cuts, count, minSegment, maxSteps};
+    // Some segmentation has steps (or the search ends at once), so the
+    // single segment is admissible; it is the optimum at every large enough
+    // penalty.
+    PathPoint high = pathPoint(intervals, cuts, count, NO_PENALTY_BOUND, Partition{});
+    PathPoint low;
+    bool lowFound = false;
+    // A boundary found before on nearly the same cuts: the optima just
+    // below and just above it, at widening distances until they straddle
+    // the count, bracket the new one closely.
+    if (std::isfinite(hint) && hint > penalty) {
+        for (double width = HINT_WIDTH; width < 0.5; width = width * 16.0) {
+            const double below = hint * (1.0 - width);
+            if (!(below > penalty)) {
+                break;
+            }
+            PathPoint atBelow = path.optimumAt(below);
+            lowFound = atBelow.steps() > maxSteps;
+            path.narrow(low, high, std::move(atBelow));
+            if (lowFound) {
+                break;
+            }
         }
-        atHigh = optimalPartition(intervals, cuts, count, high, minSegment);
-    }
-    if (steps(atHigh) > maxSteps) {
-        result = Partition{};  // only a single segment has so few steps
-        return high;
-    }
-    for (int k = 0; k < 30 && high > low * (1.0 + 1.0 / 1073741824.0); ++k) {
-        const double middle = low + (high - low) / 2.0;
-        Partition atMiddle = optimalPartition(intervals, cuts, count, middle, minSegment);
-        if (steps(atMiddle) > maxSteps) {
-            low = middle;
-            atLow = std::move(atMiddle);
-        } else {
-            high = middle;
-            atHigh = std::move(atMiddle);
+        for (double width = HINT_WIDTH; lowFound && !(high.penalty < NO_PENALTY_BOUND) && width < 0.5;
+             width = width * 16.0) {
+            path.narrow(low, high, path.optimumAt(hint * (1.0 + width)));
         }
+    }
+    if (!lowFound) {
+        PathPoint atPenalty = path.optimumAt(penalty);
+        if (atPenalty.steps() <= maxSteps) {
+            result = std::move(atPenalty.partition);
+            return penalty;
+        }
+        low = std::move(atPenalty);
+    }
+    double boundary = 0.0;
+    const bool exact = searchBoundary(path, low, high, boundary);
+    if (!exact) {
+        boundary = bisectBoundary(path, low, high);
     }
     // Some counts are optimal at no penalty: the best maxSteps of the cuts of
-    // the next larger optimum fill the gap.
-    if (steps(atHigh) < maxSteps && steps(atLow) > maxSteps) {
-        Partition filled = bestAmong(intervals, cuts, count, high, minSegment, atLow.chosen,
+    // the optimum just below fill the gap.
+    if (high.steps() < maxSteps) {
+        Partition filled = bestAmong(intervals, cuts, count, boundary, minSegment, low.partition.chosen,
                                      static_cast<std::size_t>(maxSteps));
-        if (steps(filled) == maxSteps) {
-            atHigh = std::move(filled);
+        if (static_cast<std::int64_t>(filled.chosen.size()) == maxSteps) {
+            result = std::move(filled);
+            return boundary;
         }
     }
-    result = std::move(atHigh);
-    return high;
+    result = std::move(high.partition);
+    result.cost = high.spread + boundary * high.charges;
+    return boundary;
 }

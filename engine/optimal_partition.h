@@ -87,14 +87,23 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
                            std::int64_t count, double penalty, std::int64_t minSegment);
 
 // The optimal partition at the smallest penalty not below `penalty` that
-// leaves at most `maxSteps` steps (maxSteps < 0: no bound), found by doubling
-// and then halving the interval of penalties to a relative width of 2^-30.
-// Where that optimum has fewer than maxSteps steps (some counts are optimal
-// at no penalty), the best segmentation with exactly maxSteps steps among
-// the cuts of the optimum just below it takes its place. Returns the penalty
-// used.
+// leaves at most `maxSteps` steps (maxSteps < 0: no bound). The penalised
+// cost of a fixed segmentation is a line in the penalty, C + lambda * m (m:
+// its steps plus the short charges in units of the penalty), so the optimum
+// is concave and piecewise linear in lambda; the search finds the penalty
+// where two neighbouring optima of the path tie, the one below with more
+// steps, exactly, by trials at the crossings of their lines (the idea of
+// CROPS, Haynes, Eckley and Fearnhead 2017), usually a few optimal
+// partitions; bisection finishes should the trials run out. The step count
+// falls along the path unless short charges reorder it; then the penalty
+// found is one where it falls below maxSteps + 1. Where that optimum has
+// fewer than maxSteps steps (some counts are optimal at no penalty), the
+// best segmentation with exactly maxSteps steps among the cuts of the
+// optimum just below it takes its place. `hint`: the penalty returned for
+// nearly the same cuts before (0: none), where the search starts. Returns
+// the penalty of the result.
 double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                         std::int64_t count, double penalty, std::int64_t minSegment,
-                        std::int64_t maxSteps, Partition& result);
+                        std::int64_t maxSteps, Partition& result, double hint = 0.0);
 
 #endif  // ENGINE_OPTIMAL_PARTITION_H

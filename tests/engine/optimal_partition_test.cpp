@@ -164,7 +164,7 @@ TEST(OptimalPartition, ExactCountsInAGapAreTheBestAmongTheCutsBelow)
             Partition result;
             const double used = boundedPartition(intervals, cuts, count, 0.5, minSegment, maxSteps, result);
             const Partition below = optimalPartition(intervals, cuts, count, used * (1.0 - 1e-9), minSegment);
-            const Partition at = optimalPartition(intervals, cuts, count, used, minSegment);
+            const Partition at = optimalPartition(intervals, cuts, count, used * (1.0 + 1e-9), minSegment);
             if (static_cast<std::int64_t>(at.chosen.size()) >= maxSteps ||
                 static_cast<std::int64_t>(below.chosen.size()) <= maxSteps || below.chosen.size() > 14)
                 continue;  // no gap here, or too many subsets to try
@@ -194,4 +194,164 @@ TEST(OptimalPartition, ExactCountsInAGapAreTheBestAmongTheCutsBelow)
         }
     }
     EXPECT_GT(gaps, 20);  // the cases above do reach the gap
+}
+
+namespace {
+
+// A segmentation as a line on the penalty path: its penalised cost at
+// lambda is spread + lambda * charges (steps plus the short charges).
+struct PathLine {
+    std::vector<std::int64_t> cuts;
+    double spread = 0.0;
+    double charges = 0.0;
+};
+
+// Every admissible segmentation of a short trace, each position a cut or not.
+std::vector<PathLine> everySegmentation(const std::vector<double>& z, std::int64_t minSegment)
+{
+    const std::int64_t count = static_cast<std::int64_t>(z.size());
+    std::vector<PathLine> lines;
+    for (std::uint32_t mask = 0; mask < (1u << (count - 1)); ++mask) {
+        PathLine line;
+        bool admissible = true;
+        std::int64_t begin = 0;
+        for (std::int64_t p = 1; p <= count && admissible; ++p) {
+            if (p < count && !(mask & (1u << (p - 1)))) continue;
+            admissible = p - begin >= minSegment;
+            line.spread += segmentCost(z, begin, p, 0.0);
+            line.charges += shortPenalty(1.0, p - begin) + (p < count ? 1.0 : 0.0);
+            if (p < count) line.cuts.push_back(p);
+            begin = p;
+        }
+        if (admissible) lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Vertex {
+    const PathLine* line;
+    double penalty;  // where it becomes optimal
+};
+
+// The lower envelope of the lines from lambda0 upward, vertex by vertex, to
+// the single segment.
+std::vector<Vertex> penaltyPath(const std::vector<PathLine>& lines, double lambda0)
+{
+    const PathLine* first = nullptr;
+    for (const PathLine& line : lines) {
+        const double value = line.spread + lambda0 * line.charges;
+        if (!first || value < first->spread + lambda0 * first->charges ||
+            (value == first->spread + lambda0 * first->charges && line.charges < first->charges))
+            first = &line;
+    }
+    std::vector<Vertex> path{{first, lambda0}};
+    while (!path.back().line->cuts.empty()) {
+        const PathLine* last = path.back().line;
+        const PathLine* next = nullptr;
+        double meets = std::numeric_limits<double>::infinity();
+        for (const PathLine& line : lines) {
+            if (!(line.charges < last->charges)) continue;
+            const double at = (line.spread - last->spread) / (last->charges - line.charges);
+            if (at < meets || (at == meets && line.charges < next->charges)) {
+                next = &line;
+                meets = at;
+            }
+        }
+        path.push_back({next, std::max(path.back().penalty, meets)});
+    }
+    return path;
+}
+
+struct Bounded {
+    std::vector<std::int64_t> cuts;
+    double penalty;
+    bool filled;  // a count the path skips
+};
+
+// What the bounded search means: an optimum with at most k steps where the
+// one just below has more (a crossing), or the optimum at lambda0 if it has
+// so few. Where it has fewer than k, the best of exactly k steps among the
+// cuts of the one below, at the penalty of the crossing. The step count
+// falls along the path unless short-segment charges reorder it: then there
+// are several crossings, the first one first.
+std::vector<Bounded> boundedReference(const std::vector<PathLine>& lines, const std::vector<Vertex>& path,
+                                      std::size_t k)
+{
+    if (path[0].line->cuts.size() <= k) return {{path[0].line->cuts, path[0].penalty, false}};
+    std::vector<Bounded> crossings;
+    for (std::size_t v = 1; v < path.size(); ++v) {
+        const PathLine& before = *path[v - 1].line;
+        const PathLine& first = *path[v].line;
+        if (before.cuts.size() <= k || first.cuts.size() > k) continue;
+        Bounded b{first.cuts, path[v].penalty, first.cuts.size() < k};
+        double bestCost = std::numeric_limits<double>::infinity();
+        for (const PathLine& line : lines) {
+            if (!b.filled || line.cuts.size() != k ||
+                !std::includes(before.cuts.begin(), before.cuts.end(), line.cuts.begin(), line.cuts.end()))
+                continue;
+            const double cost = line.spread + b.penalty * line.charges;
+            if (cost < bestCost) {
+                b.cuts = line.cuts;
+                bestCost = cost;
+            }
+        }
+        crossings.push_back(b);
+    }
+    return crossings;
+}
+
+}  // namespace
+
+// The exact search of the penalty path against a walk along the lower
+// envelope of every segmentation, on short seeded traces with every position
+// a candidate, for every bound from 0 to the unbounded count (so counts the
+// path skips are among them), with and without hints of the boundary: near
+// it on either side, on it, far above it and below the penalty. Where the
+// step count falls along the path, the result is its one crossing of the
+// bound; elsewhere one of its crossings.
+TEST(OptimalPartition, BoundedStepsAreTheCrossingOfThePenaltyPath)
+{
+    std::mt19937_64 random(41);
+    std::normal_distribution<double> normal;
+    int skipped = 0;
+    int reordered = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        const std::int64_t count = 8 + static_cast<std::int64_t>(random() % 9);
+        std::vector<double> z(count);
+        double level = 0.0;
+        for (auto& v : z) {
+            if (random() % 4 == 0) level += 3.0 * normal(random);
+            v = level + normal(random);
+        }
+        const std::int64_t minSegment = 1 + static_cast<std::int64_t>(random() % 3);
+        const double lambda0 = 0.1 + 2.0 * (static_cast<double>(random() % 1000) / 1000.0);
+        std::vector<std::int64_t> cuts;
+        for (std::int64_t p = 1; p < count; ++p) cuts.push_back(p);
+        PreparedTrace trace = traceOf(z);
+        const auto intervals = intervalMoments(trace, cuts);
+        const std::vector<PathLine> lines = everySegmentation(z, minSegment);
+        const std::vector<Vertex> path = penaltyPath(lines, lambda0);
+        for (std::size_t k = 0; k <= path[0].line->cuts.size(); ++k) {
+            const std::vector<Bounded> expected = boundedReference(lines, path, k);
+            ASSERT_FALSE(expected.empty());
+            reordered += expected.size() > 1 ? 1 : 0;
+            skipped += expected[0].filled ? 1 : 0;
+            const double boundary = expected[0].penalty;
+            for (const double hint : {0.0, boundary, boundary * 0.999, boundary * 1.001, boundary * 50.0, lambda0 * 0.5}) {
+                Partition result;
+                const double used = boundedPartition(intervals, cuts, count, lambda0, minSegment,
+                                                     static_cast<std::int64_t>(k), result, hint);
+                std::vector<std::int64_t> found;
+                for (const std::size_t index : result.chosen) found.push_back(cuts[index]);
+                const auto match = std::find_if(expected.begin(), expected.end(), [&](const Bounded& b) {
+                    return b.cuts == found && std::fabs(used - b.penalty) <= 1e-9 * b.penalty;
+                });
+                EXPECT_TRUE(match != expected.end())
+                    << "trial " << trial << " k " << k << " hint " << hint << ": " << found.size()
+                    << " steps at " << used << ", the first crossing at " << boundary;
+            }
+        }
+    }
+    EXPECT_GT(skipped, 10);   // the table does reach counts the path skips
+    EXPECT_GT(reordered, 0);  // and paths whose count does not fall all the way
 }
