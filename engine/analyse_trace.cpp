@@ -68,7 +68,7 @@ bool closeTo(double a, double b)
 
 // Steps 5: optimum over the candidates, placed exactly, until it stands.
 Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
-                 const StepSettings& settings)
+                 double shortWeight, const StepSettings& settings)
 {
     Fit fit;
     for (int round = 0; round < PARTITION_ROUNDS; ++round) {
@@ -79,7 +79,7 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
         const std::vector<Moments> intervals = intervalMoments(trace, cuts);
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
-                                       settings.maxSteps, partition);
+                                       settings.maxSteps, partition, shortWeight);
         fit.breakpoints.clear();
         fit.windows.clear();
         for (const std::size_t index : partition.chosen) {
@@ -106,14 +106,14 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
 
 // The penalised cost of a segmentation of the trace as it stands.
 double segmentationCost(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                        double penalty)
+                        double penalty, double shortWeight)
 {
     const std::vector<Moments> segments = intervalMoments(trace, breakpoints);
     double cost = penalty * static_cast<double>(breakpoints.size());
     std::int64_t begin = 0;
     for (std::size_t k = 0; k < segments.size(); ++k) {
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        cost = cost + segments[k].spread + shortPenalty(penalty, end - begin);
+        cost = cost + segments[k].spread + shortPenalty(penalty, end - begin, shortWeight);
         begin = end;
     }
     return cost;
@@ -165,7 +165,8 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
 // and with MaxSteps the fit stays one of levels alone (its steps are the
 // largest ones, which no line replaces).
 void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
-                     double variance, const StepSettings& settings, std::vector<double>& work, Fit& fit)
+                     double shortWeight, double variance, const StepSettings& settings,
+                     std::vector<double>& work, Fit& fit)
 {
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
         return;
@@ -183,7 +184,7 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
     if (3 * along < 2 * fit.breakpoints.size()) {
         return;
     }
-    const double cost = segmentationCost(trace, fit.breakpoints, penalty);
+    const double cost = segmentationCost(trace, fit.breakpoints, penalty, shortWeight);
     work.resize(static_cast<std::size_t>(trace.count));
     double* original = trace.z;
     // From the slope of the whole trace, which takes in all of a drift, on
@@ -196,7 +197,7 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
             work[j] = original[j] - slope * static_cast<double>(j);
         }
         trace.z = work.data();
-        Fit next = segmentation(trace, candidates, penalty, settings);
+        Fit next = segmentation(trace, candidates, penalty, shortWeight, settings);
         trace.z = original;
         slope = pooledSlope(trace, next.breakpoints, spreadT);
         const bool settled = round > 0 && next.breakpoints == detrended.breakpoints;
@@ -209,11 +210,52 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
         work[j] = original[j] - slope * static_cast<double>(j);
     }
     trace.z = work.data();
-    const double detrendedCost = segmentationCost(trace, detrended.breakpoints, penalty) + penalty;
+    const double detrendedCost = segmentationCost(trace, detrended.breakpoints, penalty, shortWeight) + penalty;
     trace.z = original;
     if (detrendedCost < cost) {
         fit = std::move(detrended);
     }
+}
+
+// Steps 5 and 6: segmentation at `penaltyFactor` (in units of the long-run
+// noise variance), the noise again from within its segments, until the
+// noise settles. `sigma` and `factor` come in as the estimate to start from
+// and leave as those the returned fit used.
+Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, double penaltyFactor,
+               double shortWeight, double& sigma, double& factor)
+{
+    Fit fit;
+    double nextSigma = sigma;
+    double nextFactor = factor;
+    for (int round = 0; round < NOISE_ROUNDS; ++round) {
+        fit = segmentation(a.trace, candidates, penaltyFactor * nextSigma * nextSigma * nextFactor,
+                           shortWeight, *a.settings);
+        sigma = nextSigma;
+        factor = nextFactor;
+        if (a.fixedNoise) {
+            break;
+        }
+        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work);
+        if (!(again.sigma > 0.0)) {
+            break;
+        }
+        nextSigma = again.sigma;
+        nextFactor = longRunFactor(again.correlation);
+        if (closeTo(nextSigma, sigma) && closeTo(nextFactor, factor)) {
+            break;
+        }
+    }
+    return fit;
+}
+
+// With the default penalty, the lower one of the segmentation once the
+// trace has steps (penalty.h); else the one penalty.
+double wherePenalty(const TraceAnalysis& a)
+{
+    if (a.settings->penalty > 0.0) {
+        return a.penaltyFactor;
+    }
+    return std::min(a.penaltyFactor, segmentationPenalty(a.trace.valid));
 }
 
 void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fit, double sigma,
@@ -350,7 +392,8 @@ const double* analysisWeights(const TraceAnalysis& a)
 
 void addCandidates(TraceAnalysis& a, std::int32_t window, const double* statistic)
 {
-    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor), candidateThreshold(a.penaltyFactor),
+    // At the lower of the penalties: the segmentation may use it.
+    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor), candidateThreshold(wherePenalty(a)),
                    statistic, a.candidates);
 }
 
@@ -375,39 +418,29 @@ void finishAnalysis(TraceAnalysis& a)
     }
     settleCandidates(trace, candidates);
 
-    // 5 and 6. Segmentation, and the noise again from within its segments.
+    // 5 and 6. Segmentation, and the noise again from within its segments:
+    // first at the default penalty, which decides whether there are steps;
+    // where there are, again at the segmentation's penalty, from the noise
+    // of the first fit.
+    const double tail = noiseTail(report.outliers.size(), trace.valid);
     double sigma = a.sigma;
     double factor = a.factor;
-    double penalty = a.penaltyFactor * sigma * sigma * factor;
-    double sigmaUsed = sigma;
-    double factorUsed = factor;
-    for (int round = 0; round < NOISE_ROUNDS; ++round) {
-        fit = segmentation(trace, candidates, penalty, settings);
-        sigmaUsed = sigma;
-        factorUsed = factor;
-        if (a.fixedNoise) {
-            break;
-        }
-        const NoiseEstimate again = differenceNoise(trace, fit.breakpoints, a.work);
-        if (!(again.sigma > 0.0)) {
-            break;
-        }
-        const double againFactor = longRunFactor(again.correlation);
-        const bool settled = closeTo(again.sigma, sigma) && closeTo(againFactor, factor);
-        sigma = again.sigma;
-        factor = againFactor;
-        penalty = a.penaltyFactor * sigma * sigma * factor;
-        if (settled) {
-            break;
-        }
+    double penaltyFactor = a.penaltyFactor;
+    double shortWeight = shortWeightWhether(tail);
+    fit = settledFit(a, candidates, penaltyFactor, shortWeight, sigma, factor);
+    if (!fit.breakpoints.empty() && wherePenalty(a) < a.penaltyFactor) {
+        penaltyFactor = wherePenalty(a);
+        shortWeight = shortWeightWhere(tail);
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, sigma, factor);
     }
+    report.penalty = penaltyFactor;
     // 7. Drift.
-    preferDetrended(trace, candidates, a.penaltyFactor * sigmaUsed * sigmaUsed * factorUsed,
-                    sigmaUsed * sigmaUsed * factorUsed, settings, a.work, fit);
+    const double variance = sigma * sigma * factor;
+    preferDetrended(trace, candidates, penaltyFactor * variance, shortWeight, variance, settings, a.work, fit);
     // 8. Report.
-    report.noise = trace.toSignalScale(sigmaUsed);
-    report.correlation = factorUsed;
-    writeReport(a.signal, trace, fit, sigmaUsed, factorUsed, a.levels, report);
+    report.noise = trace.toSignalScale(sigma);
+    report.correlation = factor;
+    writeReport(a.signal, trace, fit, sigma, factor, a.levels, report);
 }
 
 EngineStatus analyseTrace(const double* signal, const double* weights, std::int32_t count,

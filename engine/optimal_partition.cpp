@@ -35,7 +35,8 @@ std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vect
 }
 
 Partition optimalPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
-                           std::int64_t count, double penalty, std::int64_t minSegment)
+                           std::int64_t count, double penalty, std::int64_t minSegment,
+                           double shortWeight)
 {
     // Node t is the boundary before interval t: node 0 the start, node k the
     // cut k - 1, node M + 1 the end.
@@ -75,8 +76,8 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
             if (here - place(s) < minSegment || !(segment.weight > 0.0)) {
                 continue;
             }
-            const double value = best[s] + segment.spread + shortPenalty(penalty, here - place(s));
-            reach[k] = value - 2.0 * shortPenalty(penalty, 1);
+            const double value = best[s] + segment.spread + shortPenalty(penalty, here - place(s), shortWeight);
+            reach[k] = value - 2.0 * shortPenalty(penalty, 1, shortWeight);
             const double cost = value + penalty;
             if (cost < bestCost) {
                 bestCost = cost;
@@ -137,7 +138,7 @@ namespace {
 // steps wide, so r is small.
 Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                     std::int64_t count, double penalty, std::int64_t minSegment,
-                    const std::vector<std::size_t>& chosen, std::size_t steps)
+                    const std::vector<std::size_t>& chosen, std::size_t steps, double shortWeight)
 {
     Partition result;
     if (steps > chosen.size()) {
@@ -164,7 +165,7 @@ Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std
             }
             const std::int64_t length = place(b) - place(a);
             if (length >= minSegment && segment.weight > 0.0) {
-                cost[a * span + (b - a - 1)] = segment.spread + shortPenalty(penalty, length);
+                cost[a * span + (b - a - 1)] = segment.spread + shortPenalty(penalty, length, shortWeight);
             }
         }
     }
@@ -212,9 +213,9 @@ Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std
 
 double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                         std::int64_t count, double penalty, std::int64_t minSegment,
-                        std::int64_t maxSteps, Partition& result)
+                        std::int64_t maxSteps, Partition& result, double shortWeight)
 {
-    result = optimalPartition(intervals, cuts, count, penalty, minSegment);
+    result = optimalPartition(intervals, cuts, count, penalty, minSegment, shortWeight);
     const auto steps = [](const Partition& p) { return static_cast<std::int64_t>(p.chosen.size()); };
     if (maxSteps < 0 || steps(result) <= maxSteps) {
         return penalty;
@@ -232,7 +233,7 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
         if (!std::isfinite(high)) {
             break;
         }
-        atHigh = optimalPartition(intervals, cuts, count, high, minSegment);
+        atHigh = optimalPartition(intervals, cuts, count, high, minSegment, shortWeight);
     }
     if (steps(atHigh) > maxSteps) {
         result = Partition{};  // only a single segment has so few steps
@@ -240,7 +241,7 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     }
     for (int k = 0; k < 30 && high > low * (1.0 + 1.0 / 1073741824.0); ++k) {
         const double middle = low + (high - low) / 2.0;
-        Partition atMiddle = optimalPartition(intervals, cuts, count, middle, minSegment);
+        Partition atMiddle = optimalPartition(intervals, cuts, count, middle, minSegment, shortWeight);
         if (steps(atMiddle) > maxSteps) {
             low = middle;
             atLow = std::move(atMiddle);
@@ -253,7 +254,7 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     // the next larger optimum fill the gap.
     if (steps(atHigh) < maxSteps && steps(atLow) > maxSteps) {
         Partition filled = bestAmong(intervals, cuts, count, high, minSegment, atLow.chosen,
-                                     static_cast<std::size_t>(maxSteps));
+                                     static_cast<std::size_t>(maxSteps), shortWeight);
         if (steps(filled) == maxSteps) {
             atHigh = std::move(filled);
         }
