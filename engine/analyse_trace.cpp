@@ -45,6 +45,8 @@ namespace {
 // Traces up to this length take every position as a candidate: the
 // segmentation is then optimal over all positions.
 constexpr std::int64_t EVERY_POSITION_UP_TO = 256;
+// Or when the segments of the first fit average at most this many samples.
+constexpr std::int64_t DENSE_SEGMENTS = 64;
 constexpr int NOISE_ROUNDS = 8;
 constexpr int PARTITION_ROUNDS = 4;
 constexpr int REFINEMENT_SWEEPS = 8;
@@ -222,7 +224,7 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
 // noise settles. `sigma` and `factor` come in as the estimate to start from
 // and leave as those the returned fit used.
 Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, double penaltyFactor,
-               double shortWeight, double& sigma, double& factor)
+               double shortWeight, bool setAside, double& sigma, double& factor)
 {
     Fit fit;
     double nextSigma = sigma;
@@ -235,7 +237,7 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
         if (a.fixedNoise) {
             break;
         }
-        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work);
+        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work, setAside);
         if (!(again.sigma > 0.0)) {
             break;
         }
@@ -418,25 +420,36 @@ void finishAnalysis(TraceAnalysis& a)
     }
     settleCandidates(trace, candidates);
 
-    // 5 and 6. Segmentation, and the noise again from within its segments:
-    // first at the default penalty, which decides whether there are steps;
-    // where there are, again at the segmentation's penalty, from the noise
-    // of the first fit.
+    // 5-7. Segmentation, the noise again from within its segments, and the
+    // drift: first at the default penalty, which decides whether there are
+    // steps; where there are, all again at the segmentation's penalty, from
+    // the noise of the first fit.
     const double tail = noiseTail(report.outliers.size(), trace.valid);
     double sigma = a.sigma;
     double factor = a.factor;
     double penaltyFactor = a.penaltyFactor;
     double shortWeight = shortWeightWhether(tail);
-    fit = settledFit(a, candidates, penaltyFactor, shortWeight, sigma, factor);
+    fit = settledFit(a, candidates, penaltyFactor, shortWeight, false, sigma, factor);
+    preferDetrended(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
+                    sigma * sigma * factor, settings, a.work, fit);
     if (!fit.breakpoints.empty() && wherePenalty(a) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a);
         shortWeight = shortWeightWhere(tail);
-        fit = settledFit(a, candidates, penaltyFactor, shortWeight, sigma, factor);
+        // The ladder keeps one peak of each sign per window, so steps closer
+        // than the windows hide each other: where they are dense, every
+        // position is a candidate.
+        if (trace.count > EVERY_POSITION_UP_TO &&
+            trace.valid <= DENSE_SEGMENTS * static_cast<std::int64_t>(fit.breakpoints.size() + 1)) {
+            for (std::int64_t i = 1; i < trace.count; ++i) {
+                candidates.push_back(Candidate{i, 1, 0.0});
+            }
+            settleCandidates(trace, candidates);
+        }
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor);
+        preferDetrended(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
+                        sigma * sigma * factor, settings, a.work, fit);
     }
     report.penalty = penaltyFactor;
-    // 7. Drift.
-    const double variance = sigma * sigma * factor;
-    preferDetrended(trace, candidates, penaltyFactor * variance, shortWeight, variance, settings, a.work, fit);
     // 8. Report.
     report.noise = trace.toSignalScale(sigma);
     report.correlation = factor;

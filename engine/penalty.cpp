@@ -56,7 +56,7 @@ double shortWeightWhether(double tail)
 
 double shortWeightWhere(double tail)
 {
-    return 16.0 * tail;
+    return 1.0 + 15.0 * tail;
 }
 
 double candidateThreshold(double penalty)
