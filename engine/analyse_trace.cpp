@@ -9,7 +9,8 @@
 //  3. Lone outliers are left out of the fit (or, on request, kept, with cuts
 //     on both sides so that a large one becomes a segment of one sample).
 //  4. Candidates: the peaks of the step statistic at every window of the
-//     ladder (candidates.h); short traces take every position.
+//     ladder (candidates.h), at the threshold of the lower of the two
+//     penalties below; short traces take every position.
 //  5. The exact optimal segmentation over the candidates (optimal_partition.h),
 //     each breakpoint then placed exactly between its neighbours
 //     (split_refinement.h); positions that moved join the candidates and the
@@ -20,8 +21,19 @@
 //  7. Drift: where the staircase climbs one way on sloping treads, levels and
 //     one common slope are fitted as well; with one penalty more for the
 //     slope, the cheaper of the two fits stands.
+//  Steps 5-7 run in two stages (penalty.h). The default penalty decides
+//  whether the trace has any step, with short segments charged by the
+//  noise's tail. Where it found steps, steps 5-7 run again from that fit's
+//  noise at the lower penalty of the segmentation, 2 ln N, which places the
+//  steps and counts them: every position is then a candidate where the first
+//  fit's segments average 64 samples or fewer (the ladder lets close steps
+//  hide each other), and for noise without lone outliers (Gaussian tails)
+//  the noise is taken with the largest fifth of the squared differences set
+//  aside, so that the steps this fit misses do not count as noise. With a
+//  penalty given there is one stage.
 //  8. Report: segments with their levels and standard errors, steps with
-//     their sizes and significance, the fitted level of every sample.
+//     their sizes and significance, the fitted level of every sample; the
+//     penalty reported is the one of the last stage.
 #include "step_engine.h"
 
 #include "trace_analysis.h"
@@ -429,23 +441,32 @@ void finishAnalysis(TraceAnalysis& a)
     double factor = a.factor;
     double penaltyFactor = a.penaltyFactor;
     double shortWeight = shortWeightWhether(tail);
-    fit = settledFit(a, candidates, penaltyFactor, shortWeight, false, sigma, factor);
-    preferDetrended(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
+    // The first stage takes the candidates its own threshold admits.
+    std::vector<Candidate> strong;
+    const double threshold = candidateThreshold(a.penaltyFactor);
+    for (const Candidate& c : candidates) {
+        if (c.strength == 0.0 || c.strength >= threshold) {
+            strong.push_back(c);
+        }
+    }
+    fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor);
+    preferDetrended(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
                     sigma * sigma * factor, settings, a.work, fit);
     if (!fit.breakpoints.empty() && wherePenalty(a) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a);
         shortWeight = shortWeightWhere(tail);
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor);
         // The ladder keeps one peak of each sign per window, so steps closer
-        // than the windows hide each other: where they are dense, every
-        // position is a candidate.
+        // than the windows hide each other: where they are dense, the last
+        // segmentation, at the noise settled, takes every position.
         if (trace.count > EVERY_POSITION_UP_TO &&
             trace.valid <= DENSE_SEGMENTS * static_cast<std::int64_t>(fit.breakpoints.size() + 1)) {
             for (std::int64_t i = 1; i < trace.count; ++i) {
                 candidates.push_back(Candidate{i, 1, 0.0});
             }
             settleCandidates(trace, candidates);
+            fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings);
         }
-        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor);
         preferDetrended(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
                         sigma * sigma * factor, settings, a.work, fit);
     }

@@ -3,12 +3,13 @@
 //   minimise  sum over segments of  [ sum_j w_j (z_j - mean)^2 + short(length) ]
 //             +  penalty * steps
 //
-// where short(l) = penalty * W / l^2 (W = 16 unless the caller sets it) makes
-// segments of a few samples pay more: heavy-tailed noise throws pairs and triples of large values that a
-// plain penalty would take for short pulses, while a real pulse of a few
-// samples stands far above that (the modified BIC of Zhang and Siegmund 2007
-// charges short segments more for the same reason). It is below 16 % of the
-// penalty from 10 samples on.
+// where short(l) = penalty * W / l^2 (W = 16 unless the caller sets another)
+// makes segments of a few samples pay more: heavy-tailed noise throws pairs
+// and triples of large values that a plain penalty would take for short
+// pulses, while a real pulse of a few samples stands far above that (the
+// modified BIC of Zhang and Siegmund 2007 charges short segments more for the
+// same reason). With W = 16 it is below 16 % of the penalty from 10 samples
+// on.
 //
 // where segments start only at candidate cuts and each spans at least
 // `minSegment` samples. The recursion of optimal partitioning (Jackson et al.

@@ -18,10 +18,14 @@
 // that heavy-tailed noise does not make short pulses out of pairs of large
 // values. How heavy the tails are shows in the lone outliers (outliers.h):
 // Gaussian noise throws one beyond their bound less than once in 10^4
-// samples, noise with t-like tails several in 1000. With r lone outliers per
-// 1000 samples, tail = min(1, r): the first stage charges W = 16 (1 + 3 tail)
-// and the second W = 16 tail, nothing for Gaussian noise, whose short pulses
-// then pay what the exact optimum charges them.
+// samples, Student-t noise of 5 or 3 degrees of freedom about 2 or 6 in 1000
+// (seeded traces of 10^4 samples). With r lone outliers per 1000 samples,
+// tail = min(1, r): the first stage charges W = 16 (1 + 3 tail), which keeps
+// pairs of large t-noise values from posing as pulses in step-free traces,
+// and the second W = 1 + 15 tail. For Gaussian noise that is 1: a short
+// pulse pays almost only its two penalties, as in the exact optimum, and a
+// single sample at either end of the trace (one step) pays two, as one
+// inside it does.
 #include "penalty.h"
 
 #include "exact_math.h"
