@@ -262,14 +262,15 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
     return fit;
 }
 
-// With the default penalty, the lower one of the segmentation once the
-// trace has steps (penalty.h); else the one penalty.
-double wherePenalty(const TraceAnalysis& a)
+// With the default penalty, the penalty of the segmentation once the first
+// stage found `steps` steps (penalty.h); else the one penalty. With steps
+// beyond counting, the lowest it can be (for the candidates' threshold).
+double wherePenalty(const TraceAnalysis& a, std::size_t steps)
 {
     if (a.settings->penalty > 0.0) {
         return a.penaltyFactor;
     }
-    return std::min(a.penaltyFactor, segmentationPenalty(a.trace.valid));
+    return segmentationPenalty(a.penaltyFactor, a.trace.valid, steps);
 }
 
 void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fit, double sigma,
@@ -407,7 +408,8 @@ const double* analysisWeights(const TraceAnalysis& a)
 void addCandidates(TraceAnalysis& a, std::int32_t window, const double* statistic)
 {
     // At the lower of the penalties: the segmentation may use it.
-    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor), candidateThreshold(wherePenalty(a)),
+    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor),
+                   candidateThreshold(wherePenalty(a, static_cast<std::size_t>(a.trace.count))),
                    statistic, a.candidates);
 }
 
@@ -452,8 +454,8 @@ void finishAnalysis(TraceAnalysis& a)
     fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor);
     preferDetrended(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
                     sigma * sigma * factor, settings, a.work, fit);
-    if (!fit.breakpoints.empty() && wherePenalty(a) < a.penaltyFactor) {
-        penaltyFactor = wherePenalty(a);
+    if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
+        penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
         fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor);
         // The ladder keeps one peak of each sign per window, so steps closer

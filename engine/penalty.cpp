@@ -7,12 +7,15 @@
 // with a stricter one, 2 ln n + 3 + 40 / sqrt(n): its small-sample terms keep
 // the chance of any step in a step-free trace under 1 % also for short
 // traces, where the noise itself is estimated from few samples (measured on
-// seeded white noise: see docs/accuracy.md). Once that penalty has found a
-// step, the question is no longer whether there are steps but where they are
-// and how many, and the segmentation takes the classic 2 ln n: a trace of
-// dense steps, many of them near the noise, loses most of those the stricter
-// penalty would miss, while a false step costs the same few per cent of
-// traces as it does the exact optimum with the true noise.
+// seeded white noise: see docs/accuracy.md). Once that penalty has found k
+// steps, the question is no longer whether there are steps but where they are
+// and how many, and the segmentation takes a lower one: the chance of a
+// false step beyond a penalty p falls like exp(-p / 2), so at p - 2 ln k the
+// false steps stay in the proportion to the k true ones that p keeps to a
+// single one; never below the classic 2 ln n. A trace of dense steps, many
+// of them near the noise, thus finds most of those the stricter penalty
+// would miss (2 ln n from a few steps on), while a short trace with two or
+// three steps gains few false ones.
 //
 // Segments of l samples pay W / l^2 penalties more (optimal_partition.h), so
 // that heavy-tailed noise does not make short pulses out of pairs of large
@@ -39,10 +42,11 @@ double defaultPenalty(std::int64_t samples)
     return 2.0 * naturalLog(n) + 3.0 + 40.0 / std::sqrt(n);
 }
 
-double segmentationPenalty(std::int64_t samples)
+double segmentationPenalty(double penalty, std::int64_t samples, std::size_t steps)
 {
     const double n = static_cast<double>(samples < 3 ? 3 : samples);
-    return 2.0 * naturalLog(n);
+    const double lower = penalty - 2.0 * naturalLog(static_cast<double>(steps < 1 ? 1 : steps));
+    return std::min(penalty, std::max(2.0 * naturalLog(n), lower));
 }
 
 double noiseTail(std::size_t outliers, std::int64_t samples)

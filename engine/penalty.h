@@ -9,9 +9,9 @@
 // The default penalty, which decides whether a trace has any step.
 double defaultPenalty(std::int64_t samples);
 
-// The penalty of the segmentation of a trace in which the default one found
-// steps: 2 ln n.
-double segmentationPenalty(std::int64_t samples);
+// The penalty of the segmentation of a trace in which `penalty` found
+// `steps` steps: penalty - 2 ln steps, from 2 ln n up to penalty.
+double segmentationPenalty(double penalty, std::int64_t samples, std::size_t steps);
 
 // How heavy the noise's tails are, from 0 (Gaussian) to 1: the lone
 // outliers per 1000 samples of the fit, at most 1.

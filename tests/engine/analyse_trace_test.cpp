@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -71,11 +72,12 @@ std::size_t matched(const std::vector<std::int64_t>& truth, const std::vector<st
     return count;
 }
 
-TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndTwoLnNPlacesTheSteps)
+TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndALowerOnePlacesTheSteps)
 {
     // 2-sigma steps every 10 to 20 samples (noise given): the default
-    // penalty alone (given as a penalty, one stage) finds few of them, 2 ln N
-    // many more; a step-free trace keeps the default penalty and no step.
+    // penalty alone (given as a penalty, one stage) finds k of them, the
+    // second stage at max(2 ln N, default - 2 ln k) many more; a step-free
+    // trace keeps the default penalty and no step.
     const std::int64_t n = 4000;
     const double strict = 2.0 * std::log(4000.0) + 3.0 + 40.0 / std::sqrt(4000.0);
     const std::vector<std::int64_t> truth = stepsEvery(n, 10, 21);
@@ -86,9 +88,11 @@ TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndTwoLnNPlacesTheSteps)
     StepSettings given = known;
     given.penalty = strict;
     const Result one = analyse(x, given);
-    EXPECT_NEAR(two.report.penalty, 2.0 * std::log(4000.0), 1e-12);
+    ASSERT_GE(one.positions.size(), 2u);
+    const double lower = strict - 2.0 * std::log(static_cast<double>(one.positions.size()));
+    EXPECT_NEAR(two.report.penalty, std::max(2.0 * std::log(4000.0), lower), 1e-12);
     EXPECT_EQ(one.report.penalty, strict);
-    EXPECT_GT(matched(truth, two.positions), matched(truth, one.positions) + truth.size() / 4);
+    EXPECT_GT(matched(truth, two.positions), matched(truth, one.positions) + truth.size() / 8);
     const Result free = analyse(staircase(n, {}, 0.0, 1.0, 23));
     EXPECT_TRUE(free.positions.empty());
     EXPECT_NEAR(free.report.penalty, strict, 1e-12);
