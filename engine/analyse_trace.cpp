@@ -24,9 +24,10 @@
 //  Steps 5-7 run in two stages (penalty.h). The default penalty decides
 //  whether the trace has any step, with short segments charged by the
 //  noise's tail. Where it found steps, steps 5-7 run again from that fit's
-//  noise at the lower penalty of the segmentation, 2 ln N, which places the
-//  steps and counts them: every position is then a candidate where the first
-//  fit's segments average 64 samples or fewer (the ladder lets close steps
+//  noise at the lower penalty of the segmentation (the default less 2 ln K
+//  for the K steps found, at least 2 ln N), which places the steps and
+//  counts them: every position is a candidate of its last segmentation
+//  where the first fit's segments average 64 samples or fewer (the ladder lets close steps
 //  hide each other), and for noise without lone outliers (Gaussian tails)
 //  the noise is taken with the largest fifth of the squared differences set
 //  aside, so that the steps this fit misses do not count as noise. With a

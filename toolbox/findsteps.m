@@ -47,9 +47,10 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     The default penalty, 2 ln N + 3 + 40 / sqrt(N) for N samples, decides
 %     whether a trace has any step, and keeps the chance of one in a trace
 %     of white noise under 1 %, from 100 to 10^6 samples. Where it finds
-%     steps, steps 1-3 run again at the classic 2 ln N, which places and
-%     counts them (dense steps near the noise are found as the exact
-%     optimum with the true sigma finds them). Steps of 4 sigma between segments of 24 samples or
+%     K steps, steps 1-3 run again at that penalty less 2 ln K, at least
+%     the classic 2 ln N, which places and counts them (dense steps near
+%     the noise are found about as the exact optimum with the true sigma
+%     finds them). Steps of 4 sigma between segments of 24 samples or
 %     more are found with precision and recall above 0.99 within 2 samples.
 %
 %   Options (names in any case)
@@ -93,8 +94,8 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %                    noise        sigma
 %                    correlation  (1 + rho) / (1 - rho), 1 for white noise
 %                    penalty      the penalty factor per step of the
-%                                 final segmentation (2 ln N where the
-%                                 default found steps)
+%                                 final segmentation (lower where the
+%                                 default found several steps)
 %                    windows      the candidate windows used
 %                    steps        struct of columns, one row per step:
 %                      position      as BREAKPOINTS

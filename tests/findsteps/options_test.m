@@ -35,7 +35,8 @@
 %!test
 %! % the default: windows 2, 4, 8, ... up to a quarter of the trace; the
 %! % penalty 2 ln N + 3 + 40 / sqrt(N) decides whether there are steps, and
-%! % where there are, 2 ln N places them; every step of the seeded staircase
+%! % where there are many (here), 2 ln N places them; every step of the
+%! % seeded staircase
 %! [x, steps, b0, info0] = fixture();
 %! assert(info0.windows, 2 .^ (1:9)');
 %! assert(info0.penalty, 2 * log(4000), 1e-12);
