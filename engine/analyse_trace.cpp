@@ -9,7 +9,8 @@
 //  3. Lone outliers are left out of the fit (or, on request, kept, with cuts
 //     on both sides so that a large one becomes a segment of one sample).
 //  4. Candidates: the peaks of the step statistic at every window of the
-//     ladder (candidates.h); short traces take every position.
+//     ladder (candidates.h), at the threshold of the lower of the two
+//     penalties below; short traces take every position.
 //  5. The exact optimal segmentation over the candidates (optimal_partition.h),
 //     each breakpoint then placed exactly between its neighbours
 //     (split_refinement.h); positions that moved join the candidates and the
@@ -20,8 +21,20 @@
 //  7. Drift: where the staircase climbs one way on sloping treads, levels and
 //     one common slope are fitted as well; with one penalty more for the
 //     slope, the cheaper of the two fits stands.
+//  Steps 5-7 run in two stages (penalty.h). The default penalty decides
+//  whether the trace has any step, with short segments charged by the
+//  noise's tail. Where it found steps, steps 5-7 run again from that fit's
+//  noise at the lower penalty of the segmentation (the default less 2 ln K
+//  for the K steps found, at least 2 ln N), which places the steps and
+//  counts them: every position is a candidate of its last segmentation
+//  where the first fit's segments average 64 samples or fewer (the ladder lets close steps
+//  hide each other), and for noise without lone outliers (Gaussian tails)
+//  the noise is taken with the largest fifth of the squared differences set
+//  aside, so that the steps this fit misses do not count as noise. With a
+//  penalty given there is one stage.
 //  8. Report: segments with their levels and standard errors, steps with
-//     their sizes and significance, the fitted level of every sample.
+//     their sizes and significance, the fitted level of every sample; the
+//     penalty reported is the one of the last stage.
 #include "step_engine.h"
 
 #include "trace_analysis.h"
@@ -45,6 +58,8 @@ namespace {
 // Traces up to this length take every position as a candidate: the
 // segmentation is then optimal over all positions.
 constexpr std::int64_t EVERY_POSITION_UP_TO = 256;
+// Or when the segments of the first fit average at most this many samples.
+constexpr std::int64_t DENSE_SEGMENTS = 64;
 constexpr int NOISE_ROUNDS = 8;
 constexpr std::size_t PARTITION_ROUNDS = 4;
 constexpr int REFINEMENT_SWEEPS = 8;
@@ -71,7 +86,8 @@ bool closeTo(double a, double b)
 // last call on the same candidates; each round's search starts there (or at
 // the round before), and leaves its own for the next call.
 Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
-                 const StepSettings& settings, std::vector<double>* boundaries = nullptr)
+                 double shortWeight, const StepSettings& settings,
+                 std::vector<double>* boundaries = nullptr)
 {
     Fit fit;
     for (std::size_t round = 0; round < PARTITION_ROUNDS; ++round) {
@@ -84,7 +100,7 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
         const std::vector<Moments> intervals = intervalMoments(trace, cuts);
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
-                                       settings.maxSteps, partition, hint);
+                                       settings.maxSteps, partition, hint, shortWeight);
         if (known) {
             (*boundaries)[round] = fit.penalty;
         } else if (boundaries != nullptr) {
@@ -116,14 +132,14 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
 
 // The penalised cost of a segmentation of the trace as it stands.
 double segmentationCost(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                        double penalty)
+                        double penalty, double shortWeight)
 {
     const std::vector<Moments> segments = intervalMoments(trace, breakpoints);
     double cost = penalty * static_cast<double>(breakpoints.size());
     std::int64_t begin = 0;
     for (std::size_t k = 0; k < segments.size(); ++k) {
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        cost = cost + segments[k].spread + shortPenalty(penalty, end - begin);
+        cost = cost + segments[k].spread + shortPenalty(penalty, end - begin, shortWeight);
         begin = end;
     }
     return cost;
@@ -175,7 +191,8 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
 // and with MaxSteps the fit stays one of levels alone (its steps are the
 // largest ones, which no line replaces).
 void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
-                     double variance, const StepSettings& settings, std::vector<double>& work, Fit& fit)
+                     double shortWeight, double variance, const StepSettings& settings,
+                     std::vector<double>& work, Fit& fit)
 {
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
         return;
@@ -193,7 +210,7 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
     if (3 * along < 2 * fit.breakpoints.size()) {
         return;
     }
-    const double cost = segmentationCost(trace, fit.breakpoints, penalty);
+    const double cost = segmentationCost(trace, fit.breakpoints, penalty, shortWeight);
     work.resize(static_cast<std::size_t>(trace.count));
     double* original = trace.z;
     // From the slope of the whole trace, which takes in all of a drift, on
@@ -206,7 +223,7 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
             work[j] = original[j] - slope * static_cast<double>(j);
         }
         trace.z = work.data();
-        Fit next = segmentation(trace, candidates, penalty, settings);
+        Fit next = segmentation(trace, candidates, penalty, shortWeight, settings);
         trace.z = original;
         slope = pooledSlope(trace, next.breakpoints, spreadT);
         const bool settled = round > 0 && next.breakpoints == detrended.breakpoints;
@@ -219,11 +236,54 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
         work[j] = original[j] - slope * static_cast<double>(j);
     }
     trace.z = work.data();
-    const double detrendedCost = segmentationCost(trace, detrended.breakpoints, penalty) + penalty;
+    const double detrendedCost = segmentationCost(trace, detrended.breakpoints, penalty, shortWeight) + penalty;
     trace.z = original;
     if (detrendedCost < cost) {
         fit = std::move(detrended);
     }
+}
+
+// Steps 5 and 6: segmentation at `penaltyFactor` (in units of the long-run
+// noise variance), the noise again from within its segments, until the
+// noise settles. `sigma` and `factor` come in as the estimate to start from
+// and leave as those the returned fit used.
+Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, double penaltyFactor,
+               double shortWeight, bool setAside, double& sigma, double& factor,
+               std::vector<double>& boundaries)
+{
+    Fit fit;
+    double nextSigma = sigma;
+    double nextFactor = factor;
+    for (int round = 0; round < NOISE_ROUNDS; ++round) {
+        fit = segmentation(a.trace, candidates, penaltyFactor * nextSigma * nextSigma * nextFactor,
+                           shortWeight, *a.settings, &boundaries);
+        sigma = nextSigma;
+        factor = nextFactor;
+        if (a.fixedNoise) {
+            break;
+        }
+        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work, setAside);
+        if (!(again.sigma > 0.0)) {
+            break;
+        }
+        nextSigma = again.sigma;
+        nextFactor = longRunFactor(again.correlation);
+        if (closeTo(nextSigma, sigma) && closeTo(nextFactor, factor)) {
+            break;
+        }
+    }
+    return fit;
+}
+
+// With the default penalty, the penalty of the segmentation once the first
+// stage found `steps` steps (penalty.h); else the one penalty. With steps
+// beyond counting, the lowest it can be (for the candidates' threshold).
+double wherePenalty(const TraceAnalysis& a, std::size_t steps)
+{
+    if (a.settings->penalty > 0.0) {
+        return a.penaltyFactor;
+    }
+    return segmentationPenalty(a.penaltyFactor, a.trace.valid, steps);
 }
 
 void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fit, double sigma,
@@ -360,7 +420,9 @@ const double* analysisWeights(const TraceAnalysis& a)
 
 void addCandidates(TraceAnalysis& a, std::int32_t window, const double* statistic)
 {
-    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor), candidateThreshold(a.penaltyFactor),
+    // At the lower of the penalties: the segmentation may use it.
+    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor),
+                   candidateThreshold(wherePenalty(a, static_cast<std::size_t>(a.trace.count))),
                    statistic, a.candidates);
 }
 
@@ -385,40 +447,51 @@ void finishAnalysis(TraceAnalysis& a)
     }
     settleCandidates(trace, candidates);
 
-    // 5 and 6. Segmentation, and the noise again from within its segments.
+    // 5-7. Segmentation, the noise again from within its segments, and the
+    // drift: first at the default penalty, which decides whether there are
+    // steps; where there are, all again at the segmentation's penalty, from
+    // the noise of the first fit.
+    const double tail = noiseTail(report.outliers.size(), trace.valid);
     double sigma = a.sigma;
     double factor = a.factor;
-    double penalty = a.penaltyFactor * sigma * sigma * factor;
-    double sigmaUsed = sigma;
-    double factorUsed = factor;
-    std::vector<double> boundaries;
-    for (int round = 0; round < NOISE_ROUNDS; ++round) {
-        fit = segmentation(trace, candidates, penalty, settings, &boundaries);
-        sigmaUsed = sigma;
-        factorUsed = factor;
-        if (a.fixedNoise) {
-            break;
-        }
-        const NoiseEstimate again = differenceNoise(trace, fit.breakpoints, a.work);
-        if (!(again.sigma > 0.0)) {
-            break;
-        }
-        const double againFactor = longRunFactor(again.correlation);
-        const bool settled = closeTo(again.sigma, sigma) && closeTo(againFactor, factor);
-        sigma = again.sigma;
-        factor = againFactor;
-        penalty = a.penaltyFactor * sigma * sigma * factor;
-        if (settled) {
-            break;
+    double penaltyFactor = a.penaltyFactor;
+    double shortWeight = shortWeightWhether(tail);
+    // The first stage takes the candidates its own threshold admits.
+    std::vector<Candidate> strong;
+    const double threshold = candidateThreshold(a.penaltyFactor);
+    for (const Candidate& c : candidates) {
+        if (c.strength == 0.0 || c.strength >= threshold) {
+            strong.push_back(c);
         }
     }
-    // 7. Drift.
-    preferDetrended(trace, candidates, a.penaltyFactor * sigmaUsed * sigmaUsed * factorUsed,
-                    sigmaUsed * sigmaUsed * factorUsed, settings, a.work, fit);
+    std::vector<double> boundaries;
+    fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, boundaries);
+    preferDetrended(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
+                    sigma * sigma * factor, settings, a.work, fit);
+    if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
+        penaltyFactor = wherePenalty(a, fit.breakpoints.size());
+        shortWeight = shortWeightWhere(tail);
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, boundaries);
+        // The ladder keeps one peak of each sign per window, so steps closer
+        // than the windows hide each other: where they are dense, the last
+        // segmentation, at the noise settled, takes every position.
+        if (trace.count > EVERY_POSITION_UP_TO &&
+            trace.valid <= DENSE_SEGMENTS * static_cast<std::int64_t>(fit.breakpoints.size() + 1)) {
+            for (std::int64_t i = 1; i < trace.count; ++i) {
+                candidates.push_back(Candidate{i, 1, 0.0});
+            }
+            settleCandidates(trace, candidates);
+            fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings,
+                               &boundaries);
+        }
+        preferDetrended(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
+                        sigma * sigma * factor, settings, a.work, fit);
+    }
+    report.penalty = penaltyFactor;
     // 8. Report.
-    report.noise = trace.toSignalScale(sigmaUsed);
-    report.correlation = factorUsed;
-    writeReport(a.signal, trace, fit, sigmaUsed, factorUsed, a.levels, report);
+    report.noise = trace.toSignalScale(sigma);
+    report.correlation = factor;
+    writeReport(a.signal, trace, fit, sigma, factor, a.levels, report);
 }
 
 EngineStatus analyseTrace(const double* signal, const double* weights, std::int32_t count,

@@ -269,9 +269,10 @@ double longRunFactor(double correlation)
 }
 
 NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                              std::vector<double>& scratch)
+                              std::vector<double>& scratch, bool setAside)
 {
-    const Trimming trimming = breakpoints.empty() ? BEFORE_FIT : WITHIN_FIT;
+    // Within a fit, setAside trims as before it.
+    const Trimming trimming = breakpoints.empty() || setAside ? BEFORE_FIT : WITHIN_FIT;
     NoiseEstimate estimate;
     bool equalNeighbours = false;
     bool unused = false;

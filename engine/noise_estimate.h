@@ -14,7 +14,9 @@
 // unknown. Once a fit exists, only differences within one of its segments
 // count, and all of them, so that heavy-tailed noise keeps its true variance
 // (the penalty must cover the large values it throws); lone outliers left out
-// of the fit are left out here too.
+// of the fit are left out here too. For noise known to have Gaussian tails,
+// a fifth is set aside within the fit as well (`setAside`): where steps are
+// dense, those the fit misses would otherwise count as noise.
 #ifndef ENGINE_NOISE_ESTIMATE_H
 #define ENGINE_NOISE_ESTIMATE_H
 
@@ -33,10 +35,11 @@ struct NoiseEstimate {
 constexpr double MAX_CORRELATION = 0.9;
 
 // The estimate from the differences of samples of the fit; `breakpoints`
-// (ascending; empty before any fit) mark where differences stop counting.
-// `scratch` is reused memory.
+// (ascending; empty before any fit) mark where differences stop counting;
+// `setAside`: the largest fifth of the squares is set aside also within a
+// fit. `scratch` is reused memory.
 NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                              std::vector<double>& scratch);
+                              std::vector<double>& scratch, bool setAside = false);
 
 // How much of the squares a trimmed mean square keeps, and the mean of a
 // squared standard normal variable within the same lower quantile.

@@ -99,7 +99,8 @@ std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vect
 }
 
 Partition optimalPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
-                           std::int64_t count, double penalty, std::int64_t minSegment)
+                           std::int64_t count, double penalty, std::int64_t minSegment,
+                           double shortWeight)
 {
     // Node t is the boundary before interval t: node 0 the start, node k the
     // cut k - 1, node M + 1 the end.
@@ -139,8 +140,8 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
             if (here - place(s) < minSegment || !(segment.weight > 0.0)) {
                 continue;
             }
-            const double value = best[s] + segment.spread + shortPenalty(penalty, here - place(s));
-            reach[k] = value - 2.0 * shortPenalty(penalty, 1);
+            const double value = best[s] + segment.spread + shortPenalty(penalty, here - place(s), shortWeight);
+            reach[k] = value - 2.0 * shortPenalty(penalty, 1, shortWeight);
             const double cost = value + penalty;
             if (cost < bestCost) {
                 bestCost = cost;
@@ -201,7 +202,7 @@ namespace {
 // steps wide, so r is small.
 Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                     std::int64_t count, double penalty, std::int64_t minSegment,
-                    const std::vector<std::size_t>& chosen, std::size_t steps)
+                    const std::vector<std::size_t>& chosen, std::size_t steps, double shortWeight)
 {
     Partition result;
     if (steps > chosen.size()) {
@@ -228,7 +229,7 @@ Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std
             }
             const std::int64_t length = place(b) - place(a);
             if (length >= minSegment && segment.weight > 0.0) {
-                cost[a * span + (b - a - 1)] = segment.spread + shortPenalty(penalty, length);
+                cost[a * span + (b - a - 1)] = segment.spread + shortPenalty(penalty, length, shortWeight);
             }
         }
     }
@@ -274,7 +275,8 @@ Partition bestAmong(const std::vector<Moments>& intervals, const std::vector<std
 
 // A segmentation met on the penalty path, optimal at `penalty`. Its
 // penalised cost at any lambda is the line spread + lambda * charges, where
-// charges counts its steps plus 16 / l^2 for each segment of l samples.
+// charges counts its steps plus W / l^2 for each segment of l samples (W the
+// short-segment weight).
 struct PathPoint {
     Partition partition;
     double penalty = 0.0;
@@ -284,7 +286,7 @@ struct PathPoint {
 };
 
 PathPoint pathPoint(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
-                    std::int64_t count, double penalty, Partition partition)
+                    std::int64_t count, double penalty, double shortWeight, Partition partition)
 {
     PathPoint point;
     point.penalty = penalty;
@@ -300,7 +302,7 @@ PathPoint pathPoint(const std::vector<Moments>& intervals, const std::vector<std
         }
         const std::int64_t end = k < chosen.size() ? cuts[chosen[k]] : count;
         point.spread = point.spread + segment.spread;
-        point.charges = point.charges + shortPenalty(1.0, end - begin);
+        point.charges = point.charges + shortPenalty(1.0, end - begin, shortWeight);
         begin = end;
     }
     point.partition = std::move(partition);
@@ -313,13 +315,14 @@ struct PathSearch {
     std::int64_t count;
     std::int64_t minSegment;
     std::int64_t maxSteps;
+    double shortWeight;
     int trials = 0;  // optimal partitions run
 
     PathPoint optimumAt(double penalty)
     {
         trials = trials + 1;
-        return pathPoint(intervals, cuts, count, penalty,
-                         optimalPartition(intervals, cuts, count, penalty, minSegment));
+        return pathPoint(intervals, cuts, count, penalty, shortWeight,
+                         optimalPartition(intervals, cuts, count, penalty, minSegment, shortWeight));
     }
 
     // Keeps `at` as the new end of the bracket on its side.
@@ -366,8 +369,9 @@ double removalGuess(const PathSearch& path, const PathPoint& low)
         Moments merged = segments[k];
         joinMoments(merged, segments[k + 1]);
         const double lost = merged.spread - (segments[k].spread + segments[k + 1].spread);
-        const double saved = (1.0 + shortPenalty(1.0, lengths[k]) + shortPenalty(1.0, lengths[k + 1])) -
-                             shortPenalty(1.0, lengths[k] + lengths[k + 1]);
+        const double weight = path.shortWeight;
+        const double saved = (1.0 + shortPenalty(1.0, lengths[k], weight) + shortPenalty(1.0, lengths[k + 1], weight)) -
+                             shortPenalty(1.0, lengths[k] + lengths[k + 1], weight);
         leaving[k] = lost / saved;
         if (std::isnan(leaving[k])) {
             leaving[k] = NO_PENALTY_BOUND;  // keeps the ordering strict
@@ -476,17 +480,17 @@ double bisectBoundary(PathSearch& path, PathPoint& low, PathPoint& high)
 
 double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                         std::int64_t count, double penalty, std::int64_t minSegment,
-                        std::int64_t maxSteps, Partition& result, double hint)
+                        std::int64_t maxSteps, Partition& result, double hint, double shortWeight)
 {
     if (maxSteps < 0) {
-        result = optimalPartition(intervals, cuts, count, penalty, minSegment);
+        result = optimalPartition(intervals, cuts, count, penalty, minSegment, shortWeight);
         return penalty;
     }
-    PathSearch path{intervals, cuts, count, minSegment, maxSteps};
+    PathSearch path{intervals, cuts, count, minSegment, maxSteps, shortWeight};
     // Some segmentation has steps (or the search ends at once), so the
     // single segment is admissible; it is the optimum at every large enough
     // penalty.
-    PathPoint high = pathPoint(intervals, cuts, count, NO_PENALTY_BOUND, Partition{});
+    PathPoint high = pathPoint(intervals, cuts, count, NO_PENALTY_BOUND, shortWeight, Partition{});
     PathPoint low;
     bool lowFound = false;
     // A boundary found before on nearly the same cuts: the optima just
@@ -527,7 +531,7 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     // the optimum just below fill the gap.
     if (high.steps() < maxSteps) {
         Partition filled = bestAmong(intervals, cuts, count, boundary, minSegment, low.partition.chosen,
-                                     static_cast<std::size_t>(maxSteps));
+                                     static_cast<std::size_t>(maxSteps), shortWeight);
         if (static_cast<std::int64_t>(filled.chosen.size()) == maxSteps) {
             result = std::move(filled);
             return boundary;

@@ -44,14 +44,15 @@ struct Moments {
 
 constexpr double SHORT_SEGMENT_WEIGHT = 16.0;
 
-// The extra charge of a segment of `length` samples at `penalty`. (Here,
+// The extra charge of a segment of `length` samples at `penalty`, with the
+// short-segment weight `weight`. (Here,
 // not in the .cpp, so that the partitioning loops inline it: a call into a
 // shared object's own global function is not inlined, and the bounded mode
 // runs these many millions of times. The same operations either way.)
-inline double shortPenalty(double penalty, std::int64_t length)
+inline double shortPenalty(double penalty, std::int64_t length, double weight = SHORT_SEGMENT_WEIGHT)
 {
     const double l = static_cast<double>(length);
-    return penalty * (SHORT_SEGMENT_WEIGHT / (l * l));
+    return penalty * (weight / (l * l));
 }
 
 // Joins the moments of a neighbouring run into `into` (inline, as above).
@@ -82,9 +83,11 @@ struct Partition {
 };
 
 // The optimal partition at `penalty` over the cuts whose intervals are
-// `intervals` (one more than cuts).
+// `intervals` (one more than cuts), short segments charged with weight
+// `shortWeight` (0 or more).
 Partition optimalPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
-                           std::int64_t count, double penalty, std::int64_t minSegment);
+                           std::int64_t count, double penalty, std::int64_t minSegment,
+                           double shortWeight = SHORT_SEGMENT_WEIGHT);
 
 // The optimal partition at the smallest penalty not below `penalty` that
 // leaves at most `maxSteps` steps (maxSteps < 0: no bound). The penalised
@@ -100,10 +103,12 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
 // fewer than maxSteps steps (some counts are optimal at no penalty), the
 // best segmentation with exactly maxSteps steps among the cuts of the
 // optimum just below it takes its place. `hint`: the penalty returned for
-// nearly the same cuts before (0: none), where the search starts. Returns
-// the penalty of the result.
+// nearly the same cuts before (0: none), where the search starts. Short
+// segments are charged with weight `shortWeight`. Returns the penalty of the
+// result.
 double boundedPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                         std::int64_t count, double penalty, std::int64_t minSegment,
-                        std::int64_t maxSteps, Partition& result, double hint = 0.0);
+                        std::int64_t maxSteps, Partition& result, double hint = 0.0,
+                        double shortWeight = SHORT_SEGMENT_WEIGHT);
 
 #endif  // ENGINE_OPTIMAL_PARTITION_H

@@ -29,9 +29,10 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %        the fit until it settles.
 %     The penalty is PENALTY * sigma^2 * (1 + rho) / (1 - rho): correlated
 %     noise, whose slow swings look like steps to a white-noise rule, pays
-%     its long-run variance. Segments of a few samples pay 16 / length^2
+%     its long-run variance. Segments of a few samples pay W / length^2
 %     penalties more, so that heavy-tailed noise does not make short pulses
-%     out of pairs of large values.
+%     out of pairs of large values; W grows with the lone outliers, which
+%     measure how heavy the noise's tails are.
 %
 %   Outliers and missing samples
 %     A lone outlier (one sample far from the level on both of its sides,
@@ -43,9 +44,13 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     there. 'Missing', 'error' makes them an error instead.
 %
 %   False steps and accuracy (docs/accuracy.md, seeded synthetic traces)
-%     The default penalty, 2 ln N + 3 + 40 / sqrt(N) for N samples, keeps
-%     the chance of any step in a trace of white noise under 1 %, from 100
-%     to 10^6 samples. Steps of 4 sigma between segments of 24 samples or
+%     The default penalty, 2 ln N + 3 + 40 / sqrt(N) for N samples, decides
+%     whether a trace has any step, and keeps the chance of one in a trace
+%     of white noise under 1 %, from 100 to 10^6 samples. Where it finds
+%     K steps, steps 1-3 run again at that penalty less 2 ln K, at least
+%     the classic 2 ln N, which places and counts them (dense steps near
+%     the noise are found about as the exact optimum with the true sigma
+%     finds them). Steps of 4 sigma between segments of 24 samples or
 %     more are found with precision and recall above 0.99 within 2 samples.
 %
 %   Options (names in any case)
@@ -88,7 +93,9 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     INFO         struct with fields
 %                    noise        sigma
 %                    correlation  (1 + rho) / (1 - rho), 1 for white noise
-%                    penalty      the penalty factor per step used
+%                    penalty      the penalty factor per step of the
+%                                 final segmentation (lower where the
+%                                 default found several steps)
 %                    windows      the candidate windows used
 %                    steps        struct of columns, one row per step:
 %                      position      as BREAKPOINTS

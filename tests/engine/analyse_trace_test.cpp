@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -52,6 +53,65 @@ TEST(AnalyseTrace, ShortPulsesComeBackWhereTheyAre)
                 << "width " << width << " seed " << seed;
         }
     }
+}
+
+// True steps matched one to one by found ones within 2 samples, in order.
+std::size_t matched(const std::vector<std::int64_t>& truth, const std::vector<std::int32_t>& found)
+{
+    std::size_t count = 0;
+    std::size_t f = 0;
+    for (const std::int64_t t : truth) {
+        while (f < found.size() && found[f] < t - 2) {
+            ++f;
+        }
+        if (f < found.size() && found[f] <= t + 2) {
+            ++count;
+            ++f;
+        }
+    }
+    return count;
+}
+
+TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndALowerOnePlacesTheSteps)
+{
+    // 2-sigma steps every 10 to 20 samples (noise given): the default
+    // penalty alone (given as a penalty, one stage) finds k of them, the
+    // second stage at max(2 ln N, default - 2 ln k) many more; a step-free
+    // trace keeps the default penalty and no step.
+    const std::int64_t n = 4000;
+    const double strict = 2.0 * std::log(4000.0) + 3.0 + 40.0 / std::sqrt(4000.0);
+    const std::vector<std::int64_t> truth = stepsEvery(n, 10, 21);
+    const std::vector<double> x = staircase(n, truth, 2.0, 1.0, 22);
+    StepSettings known;
+    known.noise = 1.0;
+    const Result two = analyse(x, known);
+    StepSettings given = known;
+    given.penalty = strict;
+    const Result one = analyse(x, given);
+    ASSERT_GE(one.positions.size(), 2u);
+    const double lower = strict - 2.0 * std::log(static_cast<double>(one.positions.size()));
+    EXPECT_NEAR(two.report.penalty, std::max(2.0 * std::log(4000.0), lower), 1e-12);
+    EXPECT_EQ(one.report.penalty, strict);
+    EXPECT_GT(matched(truth, two.positions), matched(truth, one.positions) + truth.size() / 8);
+    const Result free = analyse(staircase(n, {}, 0.0, 1.0, 23));
+    EXPECT_TRUE(free.positions.empty());
+    EXPECT_NEAR(free.report.penalty, strict, 1e-12);
+}
+
+TEST(AnalyseTrace, PairsOfLargeValuesAreNoPulseInNoiseThatThrowsOutliers)
+{
+    // A pair of 10-sigma values is a pulse in Gaussian noise; where the noise
+    // also throws lone spikes (1 in 100 samples), it is the noise's own.
+    std::vector<double> x = staircase(10000, {}, 0.0, 1.0, 31);
+    x[5000] = x[5000] + 10.0;
+    x[5001] = x[5001] + 10.0;
+    EXPECT_EQ(analyse(x).positions, (std::vector<std::int32_t>{5000, 5002}));
+    for (std::size_t j = 37; j < x.size(); j += 100) {
+        x[j] = x[j] + ((j / 100) % 2 == 0 ? 8.0 : -8.0);
+    }
+    const Result r = analyse(x);
+    EXPECT_GE(r.report.outliers.size(), 90u);
+    EXPECT_TRUE(r.positions.empty());
 }
 
 TEST(AnalyseTrace, NoiseFreeStepsWithAGivenNoise)

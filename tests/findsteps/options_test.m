@@ -33,12 +33,16 @@
 %!endfunction
 
 %!test
-%! % the default: windows 2, 4, 8, ... up to a quarter of the trace, the
-%! % penalty 2 ln N + 3 + 40 / sqrt(N); every step of the seeded staircase
+%! % the default: windows 2, 4, 8, ... up to a quarter of the trace; the
+%! % penalty 2 ln N + 3 + 40 / sqrt(N) decides whether there are steps, and
+%! % where there are many (here), 2 ln N places them; every step of the
+%! % seeded staircase
 %! [x, steps, b0, info0] = fixture();
 %! assert(info0.windows, 2 .^ (1:9)');
-%! assert(info0.penalty, 2 * log(4000) + 3 + 40 / sqrt(4000), 1e-12);
+%! assert(info0.penalty, 2 * log(4000), 1e-12);
 %! assert(b0, steps);
+%! [b, ~, info] = findsteps(steptrace(4000, 'StepSize', 0, 'Seed', 31));
+%! assert(isempty(b) && abs(info.penalty - (2 * log(4000) + 3 + 40 / sqrt(4000))) < 1e-12);
 
 %!test
 %! % Windows: only those given propose steps; one longer than the trace is
