@@ -20,7 +20,10 @@
 //  7. Drift: where the staircase climbs one way on sloping treads, levels and
 //     one common slope are fitted as well; with one penalty more for the
 //     slope, the cheaper of the two fits stands.
-//  8. Report: segments with their levels and standard errors, steps with
+//  8. Wander: where neighbouring treads slope alike, levels on a smooth
+//     baseline are fitted as well (smooth_baseline.h); with one penalty per
+//     coefficient of the baseline, the cheapest fit stands.
+//  9. Report: segments with their levels and standard errors, steps with
 //     their sizes and significance, the fitted level of every sample.
 #include "step_engine.h"
 
@@ -34,6 +37,7 @@
 #include "outliers.h"
 #include "penalty.h"
 #include "prepared_trace.h"
+#include "smooth_baseline.h"
 #include "split_refinement.h"
 
 #include <algorithm>
@@ -163,17 +167,19 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
 // penalty more for the slope, replaces the staircase when it costs less.
 // Treads that do not slope mark a real staircase, which keeps its steps;
 // and with MaxSteps the fit stays one of levels alone (its steps are the
-// largest ones, which no line replaces).
-void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
+// largest ones, which no line replaces). Returns the penalised cost of the
+// detrended fit where it stands, or infinity.
+double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                      double variance, const StepSettings& settings, std::vector<double>& work, Fit& fit)
 {
+    constexpr double NONE = std::numeric_limits<double>::infinity();
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
-        return;
+        return NONE;
     }
     double spreadT = 0.0;
     const double treads = pooledSlope(trace, fit.breakpoints, spreadT);
     if (!(treads * treads * spreadT >= TREAD_SLOPE_EVIDENCE * variance)) {
-        return;
+        return NONE;
     }
     const std::vector<Moments> segments = intervalMoments(trace, fit.breakpoints);
     std::size_t along = 0;
@@ -181,7 +187,7 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
         along = along + ((segments[k + 1].mean > segments[k].mean) == (treads > 0.0) ? 1 : 0);
     }
     if (3 * along < 2 * fit.breakpoints.size()) {
-        return;
+        return NONE;
     }
     const double cost = segmentationCost(trace, fit.breakpoints, penalty);
     work.resize(static_cast<std::size_t>(trace.count));
@@ -213,6 +219,30 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
     trace.z = original;
     if (detrendedCost < cost) {
         fit = std::move(detrended);
+        return detrendedCost;
+    }
+    return NONE;
+}
+
+// Step 8 (wander): levels on a smooth baseline against the fit so far (of
+// cost `lineCost` when the drift model stands). Like the drift, never with
+// MaxSteps.
+void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
+                          double variance, double lineCost, const StepSettings& settings, Fit& fit)
+{
+    if (settings.maxSteps >= 0 || !treadsWander(trace, fit.breakpoints, variance)) {
+        return;
+    }
+    const double cost = std::min(lineCost, segmentationCost(trace, fit.breakpoints, penalty));
+    Fit last;
+    const double smoothCost = fitSmoothBaseline(
+        trace, penalty, [&](const PreparedTrace& shifted, std::vector<std::int64_t>& breakpoints) {
+            last = segmentation(shifted, candidates, penalty, settings);
+            breakpoints = last.breakpoints;
+            return segmentationCost(shifted, breakpoints, penalty);
+        });
+    if (smoothCost < cost) {
+        fit = std::move(last);
     }
 }
 
@@ -401,10 +431,12 @@ void finishAnalysis(TraceAnalysis& a)
             break;
         }
     }
-    // 7. Drift.
-    preferDetrended(trace, candidates, a.penaltyFactor * sigmaUsed * sigmaUsed * factorUsed,
-                    sigmaUsed * sigmaUsed * factorUsed, settings, a.work, fit);
-    // 8. Report.
+    // 7 and 8. Drift and wander.
+    const double finalPenalty = a.penaltyFactor * sigmaUsed * sigmaUsed * factorUsed;
+    const double variance = sigmaUsed * sigmaUsed * factorUsed;
+    const double lineCost = preferDetrended(trace, candidates, finalPenalty, variance, settings, a.work, fit);
+    preferSmoothBaseline(trace, candidates, finalPenalty, variance, lineCost, settings, fit);
+    // 9. Report.
     report.noise = trace.toSignalScale(sigmaUsed);
     report.correlation = factorUsed;
     writeReport(a.signal, trace, fit, sigmaUsed, factorUsed, a.levels, report);

@@ -1,0 +1,31 @@
+// Levels on a smooth baseline: the model of a trace whose baseline wanders
+// slowly (a swing, a slow oscillation), which the staircase alone takes for
+// many small steps. smooth_baseline.cpp has the model, the cost and the fit.
+#ifndef ENGINE_SMOOTH_BASELINE_H
+#define ENGINE_SMOOTH_BASELINE_H
+
+#include "prepared_trace.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Whether the treads of a staircase show the signature of a wander: the
+// slopes of neighbouring treads (each in standard errors, at the long-run
+// noise `variance`) agree in sign far more than noise lets them.
+bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                  double variance);
+
+// Segments the trace as it stands (its z is the signal less a baseline):
+// writes the breakpoints and returns the penalised cost of that segmentation.
+using BaselineSegmentation =
+    std::function<double(const PreparedTrace& shifted, std::vector<std::int64_t>& breakpoints)>;
+
+// Fits levels plus a smooth baseline with one `penalty` per coefficient of
+// the baseline beyond a constant, for a few knot spacings, and returns the
+// lowest penalised cost found (infinity when the trace is too short for any
+// spacing). The last call of `segment` is the segmentation of that fit.
+// trace.z is restored on return.
+double fitSmoothBaseline(PreparedTrace& trace, double penalty, const BaselineSegmentation& segment);
+
+#endif  // ENGINE_SMOOTH_BASELINE_H
