@@ -236,7 +236,7 @@ void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& ca
     const double cost = std::min(lineCost, segmentationCost(trace, fit.breakpoints, penalty));
     Fit last;
     const double smoothCost = fitSmoothBaseline(
-        trace, penalty, [&](const PreparedTrace& shifted, std::vector<std::int64_t>& breakpoints) {
+        trace, fit.breakpoints, penalty, variance, [&](const PreparedTrace& shifted, std::vector<std::int64_t>& breakpoints) {
             last = segmentation(shifted, candidates, penalty, settings);
             breakpoints = last.breakpoints;
             return segmentationCost(shifted, breakpoints, penalty);

@@ -1,29 +1,45 @@
 // Levels on a smooth baseline.
 //
 // Model: z_j = level of j's segment + b(j) + noise, where b is a cubic
-// B-spline with uniform knots, `intervals` of them over the trace (Eilers
-// and Marx 1996 use the same basis for smooth trends). Cost: the summed
-// squares of the residuals, the short-segment charges and one penalty per
-// step as in the staircase (optimal_partition.h), plus one penalty per
-// coefficient of b beyond a constant (the levels hold the constant), the
-// same price the drift model pays for its slope: it is the Schwarz charge of
-// a parameter, and a slow swing spread over a staircase costs several steps
-// per period where the spline needs about four coefficients.
+// B-spline with uniform knots, `intervals` of them over the trace (the basis
+// of the smooth trends of Eilers and Marx 1996). Cost: the summed squares of
+// the residuals, the short-segment charges and one penalty per step as in
+// the staircase (optimal_partition.h), plus half a penalty per coefficient
+// of b beyond a constant (the levels hold the constant): a step is a size
+// and a place chosen among all positions, which is what the 2 ln n of the
+// penalty pays for (penalty.cpp), a coefficient at a fixed knot is a size
+// alone, the ln n of Schwarz's criterion. A slow swing spread over a
+// staircase costs a few steps per period, and more where the treads are
+// long; the spline needs about four coefficients per period.
+//
+// Signature (treadsWander): on a staircase that follows a wander the treads
+// slope and bend; on flat treads the least-squares coefficients of a line
+// and a parabola over each tread, in standard errors, are about N(0, 1), so
+// their squares, summed over the treads, exceed their count by more than a
+// few of its standard deviations sqrt(2 count) only where the treads are not
+// flat. Only then is the model tried: ordinary staircases pay one pass over
+// the trace for it.
+//
+// Acceptance: the baseline must leave the treads of the trace less the
+// baseline flat. Where they still slope and bend, the bends come from steps
+// too small or too dense for the staircase (a random walk of them has a slow
+// component the spline takes), not from a wander, and the fit is refused.
 //
 // Fit: block coordinate descent on that cost (each step lowers it or keeps
-// it). Given the breakpoints, levels and baseline are taken in turn: the
-// levels are the segment means of the trace less the baseline, the baseline
-// the weighted least-squares spline of the trace less the levels (normal
-// equations of half-bandwidth 3, by a banded Cholesky factor computed once
-// per spacing). Given the baseline, the breakpoints are the engine's own
-// segmentation of the trace less the baseline. It starts from the spline of
-// the whole trace, which takes in all of a wander (and some of the steps,
-// which the first segmentation finds in what is left all the same).
+// it). Given the breakpoints, the levels and the baseline are the joint
+// least-squares fit (JointFit: the levels eliminated, banded normal
+// equations for the spline's coefficients, solved by a band Cholesky
+// factor); given the baseline, the breakpoints are the engine's own
+// segmentation of the trace less the baseline. Two starts: the spline of the
+// whole trace, which takes in all of a wander (and some of the steps, which
+// the first segmentation finds in what is left all the same), and the
+// baseline that goes with the staircase's breakpoints (where the steps are
+// large, it starts next to the answer).
 //
 // Spacings: 4, 8, 16, ... intervals while they span at least
-// SHORTEST_SPACING samples, each scanned with a short alternation; the
-// cheapest is then fitted in full. The cost is linear in the trace's length
-// per round (a few passes over the trace and a banded solve), and only
+// SHORTEST_SPACING samples, each start scanned with a short alternation; the
+// cheapest is then fitted in full. Each round is linear in the trace's
+// length (a few passes and a band solve of bounded width), and only
 // + - * / and sqrt are used, so every build gives the same doubles.
 #include "smooth_baseline.h"
 
@@ -39,6 +55,15 @@ constexpr std::int64_t SHORTEST_SPACING = 128;
 // must exceed their count (what flat treads in noise give) by this many of
 // their standard deviations.
 constexpr double WANDER_EVIDENCE = 3.0;
+// The fit's own treads, on the trace less its baseline, must stay below this
+// to count as flat (they give about -1.5 on seeded swings with steps, and 1
+// to 17 where a random walk of dense small steps passes for a wander).
+constexpr double FLAT_EVIDENCE = 1.0;
+// A coefficient of the baseline pays this share of a step's penalty: a step
+// is a size and a place chosen among all positions (whence the 2 ln n of
+// the penalty), a coefficient at a fixed knot a size alone (the Schwarz
+// charge of one parameter, ln n).
+constexpr double COEFFICIENT_SHARE = 0.5;
 constexpr int SCAN_ROUNDS = 2;
 constexpr int BASELINE_ROUNDS = 8;
 // The normal equations given the breakpoints are banded, of half-bandwidth
@@ -269,45 +294,13 @@ private:
     Band band_;
 };
 
-// The alternation at one spacing, for at most `rounds` segmentations; the
-// last call of `segment` is on the trace less the `baseline` it leaves.
-// Returns the penalised cost of that fit (infinity where the spacing cannot
-// be fitted).
-double alternate(PreparedTrace& trace, std::int64_t intervals, double penalty, int rounds,
-                 const BaselineSegmentation& segment, std::vector<double>& baseline,
-                 std::vector<double>& scratch)
-{
-    JointFit joint(trace, intervals);
-    std::vector<std::int64_t> breakpoints;
-    if (!joint.fit(trace, breakpoints, baseline)) {
-        return std::numeric_limits<double>::infinity();
-    }
-    const double charge = penalty * static_cast<double>(joint.coefficients() - 1);
-    double* original = trace.z;
-    std::vector<std::int64_t> next;
-    double cost = std::numeric_limits<double>::infinity();
-    for (int round = 0; round < rounds; ++round) {
-        scratch.resize(static_cast<std::size_t>(trace.count));
-        for (std::int64_t j = 0; j < trace.count; ++j) {
-            scratch[j] = original[j] - baseline[j];
-        }
-        trace.z = scratch.data();
-        cost = segment(trace, next) + charge;
-        trace.z = original;
-        const bool settled = round > 0 && next == breakpoints;
-        breakpoints.swap(next);
-        if (settled || round + 1 == rounds || !joint.fit(trace, breakpoints, baseline)) {
-            break;
-        }
-    }
-    return cost;
-}
-}  // namespace
-
-bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
+// The signature of a wander in standard deviations (see the top of the file):
+// about N(0, 1) on flat treads, a little below 0 since each breakpoint is
+// placed where its treads fit best; 0 for a trace of one segment.
+double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
 {
     if (breakpoints.empty() || !(variance > 0.0)) {
-        return false;
+        return 0.0;
     }
     // Per tread, the least-squares coefficients of the polynomials of degree
     // 1 and 2 orthogonal over its samples (d and d^2 - alpha d - beta, d the
@@ -361,25 +354,74 @@ bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& b
             terms = terms + 1.0;
         }
     }
-    return terms > 0.0 && squares - terms >= WANDER_EVIDENCE * std::sqrt(2.0 * terms);
+    return terms > 0.0 ? (squares - terms) / std::sqrt(2.0 * terms) : 0.0;
 }
 
-double fitSmoothBaseline(PreparedTrace& trace, double penalty, const BaselineSegmentation& segment)
+// The alternation at one spacing, for at most `rounds` segmentations; the
+// last call of `segment` is on the trace less the `baseline` it leaves.
+// Returns the penalised cost of that fit (infinity where the spacing cannot
+// be fitted, and, given a `variance`, where the treads of the trace less the
+// baseline still show a wander).
+double alternate(PreparedTrace& trace, std::int64_t intervals, const std::vector<std::int64_t>& start,
+                 double penalty, int rounds, const BaselineSegmentation& segment, std::vector<double>& baseline,
+                 std::vector<double>& scratch, const double* variance = nullptr)
+{
+    JointFit joint(trace, intervals);
+    std::vector<std::int64_t> breakpoints = start;
+    if (!joint.fit(trace, breakpoints, baseline)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double charge = COEFFICIENT_SHARE * penalty * static_cast<double>(joint.coefficients() - 1);
+    double* original = trace.z;
+    std::vector<std::int64_t> next;
+    double cost = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < rounds; ++round) {
+        scratch.resize(static_cast<std::size_t>(trace.count));
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            scratch[j] = original[j] - baseline[j];
+        }
+        trace.z = scratch.data();
+        cost = segment(trace, next) + charge;
+        const bool bends = variance != nullptr && wanderEvidence(trace, next, *variance) >= FLAT_EVIDENCE;
+        trace.z = original;
+        const bool settled = round > 0 && next == breakpoints;
+        breakpoints.swap(next);
+        if (settled || round + 1 == rounds || !joint.fit(trace, breakpoints, baseline)) {
+            return bends ? std::numeric_limits<double>::infinity() : cost;
+        }
+    }
+    return cost;
+}
+}  // namespace
+
+bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
+{
+    return wanderEvidence(trace, breakpoints, variance) >= WANDER_EVIDENCE;
+}
+
+double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& staircase, double penalty,
+                         double variance, const BaselineSegmentation& segment)
 {
     std::vector<double> baseline;
     std::vector<double> scratch;
+    const std::vector<std::int64_t> none;
+    const std::vector<std::int64_t>* starts[2] = {&none, &staircase};
     double best = std::numeric_limits<double>::infinity();
     std::int64_t chosen = 0;
+    const std::vector<std::int64_t>* from = nullptr;
     for (std::int64_t intervals = FEWEST_INTERVALS; trace.count / intervals >= SHORTEST_SPACING;
          intervals = 2 * intervals) {
-        const double cost = alternate(trace, intervals, penalty, SCAN_ROUNDS, segment, baseline, scratch);
-        if (cost < best) {
-            best = cost;
-            chosen = intervals;
+        for (const std::vector<std::int64_t>* start : starts) {
+            const double cost = alternate(trace, intervals, *start, penalty, SCAN_ROUNDS, segment, baseline, scratch);
+            if (cost < best) {
+                best = cost;
+                chosen = intervals;
+                from = start;
+            }
         }
     }
     if (chosen == 0) {
         return best;
     }
-    return alternate(trace, chosen, penalty, BASELINE_ROUNDS, segment, baseline, scratch);
+    return alternate(trace, chosen, *from, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
 }

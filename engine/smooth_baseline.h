@@ -21,11 +21,15 @@ bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& b
 using BaselineSegmentation =
     std::function<double(const PreparedTrace& shifted, std::vector<std::int64_t>& breakpoints)>;
 
-// Fits levels plus a smooth baseline with one `penalty` per coefficient of
-// the baseline beyond a constant, for a few knot spacings, and returns the
-// lowest penalised cost found (infinity when the trace is too short for any
-// spacing). The last call of `segment` is the segmentation of that fit.
-// trace.z is restored on return.
-double fitSmoothBaseline(PreparedTrace& trace, double penalty, const BaselineSegmentation& segment);
+// Fits levels plus a smooth baseline, each coefficient of the baseline
+// beyond a constant paying half the step `penalty`, for a few knot spacings
+// and from two starts (the spline of the whole trace, and the one that goes
+// with the `staircase` breakpoints), and returns the lowest penalised cost
+// found: infinity when the trace is too short for any spacing, or when the
+// treads of that fit, on the trace less its baseline, still show a wander
+// (treadsWander at the long-run noise `variance`). The last call of
+// `segment` is the segmentation of that fit. trace.z is restored on return.
+double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& staircase, double penalty,
+                         double variance, const BaselineSegmentation& segment);
 
 #endif  // ENGINE_SMOOTH_BASELINE_H
