@@ -236,8 +236,8 @@ void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& ca
     const double cost = std::min(lineCost, segmentationCost(trace, fit.breakpoints, penalty));
     Fit last;
     const double smoothCost = fitSmoothBaseline(
-        trace, fit.breakpoints, penalty, variance, [&](const PreparedTrace& shifted, std::vector<std::int64_t>& breakpoints) {
-            last = segmentation(shifted, candidates, penalty, settings);
+        trace, fit.breakpoints, penalty, variance, [&](const PreparedTrace& shifted, double scale, std::vector<std::int64_t>& breakpoints) {
+            last = segmentation(shifted, candidates, scale * penalty, settings);
             breakpoints = last.breakpoints;
             return segmentationCost(shifted, breakpoints, penalty);
         });

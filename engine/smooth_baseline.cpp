@@ -36,7 +36,7 @@
 // baseline that goes with the staircase's breakpoints (where the steps are
 // large, it starts next to the answer).
 //
-// Spacings: 4, 8, 16, ... intervals while they span at least
+// Spacings: 4, 6, 8, 12, 16, ... intervals while they span at least
 // SHORTEST_SPACING samples, each start scanned with a short alternation; the
 // cheapest is then fitted in full. Each round is linear in the trace's
 // length (a few passes and a band solve of bounded width), and only
@@ -56,15 +56,22 @@ constexpr std::int64_t SHORTEST_SPACING = 128;
 // their standard deviations.
 constexpr double WANDER_EVIDENCE = 3.0;
 // The fit's own treads, on the trace less its baseline, must stay below this
-// to count as flat (they give about -1.5 on seeded swings with steps, and 1
-// to 17 where a random walk of dense small steps passes for a wander).
-constexpr double FLAT_EVIDENCE = 1.0;
+// to count as flat (on seeded swings under 4-sigma steps they give -4 to 2,
+// mostly below 0; where a random walk of dense small steps passes for a
+// wander, -1 to 17, mostly above 4).
+constexpr double FLAT_EVIDENCE = 2.0;
 // A coefficient of the baseline pays this share of a step's penalty: a step
 // is a size and a place chosen among all positions (whence the 2 ln n of
 // the penalty), a coefficient at a fixed knot a size alone (the Schwarz
 // charge of one parameter, ln n).
 constexpr double COEFFICIENT_SHARE = 0.5;
 constexpr int SCAN_ROUNDS = 2;
+// The first rounds segment at a raised penalty, so that the small steps a
+// first baseline leaves (or the staircase had) go before the baseline is
+// fitted to the steps: otherwise baseline and small steps can hold each
+// other in place, a fixed point of the alternation that is not the optimum.
+constexpr int EARLY_SCALES = 2;
+constexpr double EARLY_SCALE[EARLY_SCALES] = {4.0, 2.0};
 constexpr int BASELINE_ROUNDS = 8;
 // The normal equations given the breakpoints are banded, of half-bandwidth
 // the widest span of coefficients under one segment's level; a spacing at
@@ -381,10 +388,10 @@ double alternate(PreparedTrace& trace, std::int64_t intervals, const std::vector
             scratch[j] = original[j] - baseline[j];
         }
         trace.z = scratch.data();
-        cost = segment(trace, next) + charge;
+        cost = segment(trace, round < EARLY_SCALES ? EARLY_SCALE[round] : 1.0, next) + charge;
         const bool bends = variance != nullptr && wanderEvidence(trace, next, *variance) >= FLAT_EVIDENCE;
         trace.z = original;
-        const bool settled = round > 0 && next == breakpoints;
+        const bool settled = round > EARLY_SCALES && next == breakpoints;
         breakpoints.swap(next);
         if (settled || round + 1 == rounds || !joint.fit(trace, breakpoints, baseline)) {
             return bends ? std::numeric_limits<double>::infinity() : cost;
@@ -409,8 +416,10 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     double best = std::numeric_limits<double>::infinity();
     std::int64_t chosen = 0;
     const std::vector<std::int64_t>* from = nullptr;
-    for (std::int64_t intervals = FEWEST_INTERVALS; trace.count / intervals >= SHORTEST_SPACING;
-         intervals = 2 * intervals) {
+    // 4, 6, 8, 12, 16, 24, ... intervals: a spacing within a factor of
+    // sqrt(2) or so of any other.
+    for (std::int64_t rung = 0, intervals = FEWEST_INTERVALS; trace.count / intervals >= SHORTEST_SPACING;
+         ++rung, intervals = (rung % 2 == 0 ? 2 : 3) * (FEWEST_INTERVALS << (rung / 2)) / 2) {
         for (const std::vector<std::int64_t>* start : starts) {
             const double cost = alternate(trace, intervals, *start, penalty, SCAN_ROUNDS, segment, baseline, scratch);
             if (cost < best) {
@@ -423,5 +432,13 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     if (chosen == 0) {
         return best;
     }
-    return alternate(trace, chosen, *from, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
+    // The short scan tells the spacing well, the start less so: both are
+    // fitted in full at that spacing, the cheaper last.
+    const std::vector<std::int64_t>* other = from == starts[0] ? starts[1] : starts[0];
+    const double otherCost = alternate(trace, chosen, *other, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
+    const double cost = alternate(trace, chosen, *from, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
+    if (otherCost < cost) {
+        return alternate(trace, chosen, *other, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
+    }
+    return cost;
 }

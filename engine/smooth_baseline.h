@@ -16,10 +16,11 @@
 bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                   double variance);
 
-// Segments the trace as it stands (its z is the signal less a baseline):
-// writes the breakpoints and returns the penalised cost of that segmentation.
+// Segments the trace as it stands (its z is the signal less a baseline) at
+// `scale` times the penalty: writes the breakpoints and returns the
+// penalised cost of that segmentation at the penalty itself.
 using BaselineSegmentation =
-    std::function<double(const PreparedTrace& shifted, std::vector<std::int64_t>& breakpoints)>;
+    std::function<double(const PreparedTrace& shifted, double scale, std::vector<std::int64_t>& breakpoints)>;
 
 // Fits levels plus a smooth baseline, each coefficient of the baseline
 // beyond a constant paying half the step `penalty`, for a few knot spacings
