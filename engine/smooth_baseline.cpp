@@ -37,8 +37,8 @@
 // large, it starts next to the answer).
 //
 // Spacings: 4, 6, 8, 12, 16, ... intervals while they span at least
-// SHORTEST_SPACING samples, each start scanned with a short alternation; the
-// cheapest is then fitted in full. Each round is linear in the trace's
+// SHORTEST_SPACING samples, from the finest on, each start scanned with a
+// short alternation; the cheapest spacing is then fitted in full. Each round is linear in the trace's
 // length (a few passes and a band solve of bounded width), and only
 // + - * / and sqrt are used, so every build gives the same doubles.
 #include "smooth_baseline.h"
@@ -66,6 +66,7 @@ constexpr double FLAT_EVIDENCE = 2.0;
 // charge of one parameter, ln n).
 constexpr double COEFFICIENT_SHARE = 0.5;
 constexpr int SCAN_ROUNDS = 2;
+constexpr int PATIENCE = 3;
 // The first rounds segment at a raised penalty, so that the small steps a
 // first baseline leaves (or the staircase had) go before the baseline is
 // fitted to the steps: otherwise baseline and small steps can hold each
@@ -416,16 +417,26 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     double best = std::numeric_limits<double>::infinity();
     std::int64_t chosen = 0;
     const std::vector<std::int64_t>* from = nullptr;
-    // 4, 6, 8, 12, 16, 24, ... intervals: a spacing within a factor of
-    // sqrt(2) or so of any other.
+    // 4, 6, 8, 12, 16, 24, ... intervals (a spacing within a factor of
+    // sqrt(2) or so of any other), scanned from the finest: the cost falls
+    // as the spacing widens (fewer coefficients) until the spline no longer
+    // follows the wander, and then rises; the scan stops PATIENCE rungs
+    // after its lowest.
+    std::vector<std::int64_t> ladder;
     for (std::int64_t rung = 0, intervals = FEWEST_INTERVALS; trace.count / intervals >= SHORTEST_SPACING;
          ++rung, intervals = (rung % 2 == 0 ? 2 : 3) * (FEWEST_INTERVALS << (rung / 2)) / 2) {
+        ladder.push_back(intervals);
+    }
+    int sinceBest = 0;
+    for (auto rung = ladder.rbegin(); rung != ladder.rend() && sinceBest < PATIENCE; ++rung) {
+        sinceBest = sinceBest + 1;
         for (const std::vector<std::int64_t>* start : starts) {
-            const double cost = alternate(trace, intervals, *start, penalty, SCAN_ROUNDS, segment, baseline, scratch);
+            const double cost = alternate(trace, *rung, *start, penalty, SCAN_ROUNDS, segment, baseline, scratch);
             if (cost < best) {
                 best = cost;
-                chosen = intervals;
+                chosen = *rung;
                 from = start;
+                sinceBest = 0;
             }
         }
     }
