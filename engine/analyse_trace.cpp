@@ -20,9 +20,10 @@
 //  7. Drift: where the staircase climbs one way on sloping treads, levels and
 //     one common slope are fitted as well; with one penalty more for the
 //     slope, the cheaper of the two fits stands.
-//  8. Wander: where neighbouring treads slope alike, levels on a smooth
-//     baseline are fitted as well (smooth_baseline.h); with one penalty per
-//     coefficient of the baseline, the cheapest fit stands.
+//  8. Wander: where the treads slope and bend, levels on a smooth baseline
+//     are fitted as well (smooth_baseline.h); with half a penalty per
+//     coefficient of the baseline, the cheapest fit stands, a smooth one
+//     only where it leaves the treads flat.
 //  9. Report: segments with their levels and standard errors, steps with
 //     their sizes and significance, the fitted level of every sample.
 #include "step_engine.h"
@@ -235,12 +236,12 @@ void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& ca
     }
     const double cost = std::min(lineCost, segmentationCost(trace, fit.breakpoints, penalty));
     Fit last;
-    const double smoothCost = fitSmoothBaseline(
-        trace, fit.breakpoints, penalty, variance, [&](const PreparedTrace& shifted, double scale, std::vector<std::int64_t>& breakpoints) {
-            last = segmentation(shifted, candidates, scale * penalty, settings);
-            breakpoints = last.breakpoints;
-            return segmentationCost(shifted, breakpoints, penalty);
-        });
+    const auto segment = [&](const PreparedTrace& shifted, double scale, std::vector<std::int64_t>& breakpoints) {
+        last = segmentation(shifted, candidates, scale * penalty, settings);
+        breakpoints = last.breakpoints;
+        return segmentationCost(shifted, breakpoints, penalty);
+    };
+    const double smoothCost = fitSmoothBaseline(trace, fit.breakpoints, penalty, variance, segment);
     if (smoothCost < cost) {
         fit = std::move(last);
     }

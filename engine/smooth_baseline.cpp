@@ -38,9 +38,10 @@
 //
 // Spacings: 4, 6, 8, 12, 16, ... intervals while they span at least
 // SHORTEST_SPACING samples, from the finest on, each start scanned with a
-// short alternation; the cheapest spacing is then fitted in full. Each round is linear in the trace's
-// length (a few passes and a band solve of bounded width), and only
-// + - * / and sqrt are used, so every build gives the same doubles.
+// short alternation; the cheapest spacing is then fitted in full. Each
+// round is linear in the trace's length (a few passes and a band solve of
+// bounded width; the segmentation's own work aside), and only + - * / and
+// sqrt are used, so every build gives the same doubles.
 #include "smooth_baseline.h"
 
 #include <algorithm>
@@ -445,11 +446,11 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     }
     // The short scan tells the spacing well, the start less so: both are
     // fitted in full at that spacing, the cheaper last.
+    const auto full = [&](const std::vector<std::int64_t>& start) {
+        return alternate(trace, chosen, start, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
+    };
     const std::vector<std::int64_t>* other = from == starts[0] ? starts[1] : starts[0];
-    const double otherCost = alternate(trace, chosen, *other, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
-    const double cost = alternate(trace, chosen, *from, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
-    if (otherCost < cost) {
-        return alternate(trace, chosen, *other, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
-    }
-    return cost;
+    const double otherCost = full(*other);
+    const double cost = full(*from);
+    return otherCost < cost ? full(*other) : cost;
 }
