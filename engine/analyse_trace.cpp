@@ -32,7 +32,12 @@
 //  the noise is taken with the largest fifth of the squared differences set
 //  aside, so that the steps this fit misses do not count as noise. With a
 //  penalty given there is one stage.
-//  8. Report: segments with their levels and standard errors, steps with
+//  8. Wander: where the treads slope and bend, levels on a smooth baseline
+//     are fitted as well (smooth_baseline.h); with half a penalty per
+//     coefficient of the baseline, the cheapest fit stands, a smooth one
+//     only where it leaves the treads flat. Both stages try it after the
+//     drift, so a wander alone ends the analysis in the first.
+//  9. Report: segments with their levels and standard errors, steps with
 //     their sizes and significance, the fitted level of every sample; the
 //     penalty reported is the one of the last stage.
 #include "step_engine.h"
@@ -47,6 +52,7 @@
 #include "outliers.h"
 #include "penalty.h"
 #include "prepared_trace.h"
+#include "smooth_baseline.h"
 #include "split_refinement.h"
 
 #include <algorithm>
@@ -189,18 +195,20 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
 // penalty more for the slope, replaces the staircase when it costs less.
 // Treads that do not slope mark a real staircase, which keeps its steps;
 // and with MaxSteps the fit stays one of levels alone (its steps are the
-// largest ones, which no line replaces).
-void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
-                     double shortWeight, double variance, const StepSettings& settings,
-                     std::vector<double>& work, Fit& fit)
+// largest ones, which no line replaces). Returns the penalised cost of the
+// detrended fit where it stands, or infinity.
+double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
+                       double shortWeight, double variance, const StepSettings& settings,
+                       std::vector<double>& work, Fit& fit)
 {
+    constexpr double NONE = std::numeric_limits<double>::infinity();
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
-        return;
+        return NONE;
     }
     double spreadT = 0.0;
     const double treads = pooledSlope(trace, fit.breakpoints, spreadT);
     if (!(treads * treads * spreadT >= TREAD_SLOPE_EVIDENCE * variance)) {
-        return;
+        return NONE;
     }
     const std::vector<Moments> segments = intervalMoments(trace, fit.breakpoints);
     std::size_t along = 0;
@@ -208,7 +216,7 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
         along = along + ((segments[k + 1].mean > segments[k].mean) == (treads > 0.0) ? 1 : 0);
     }
     if (3 * along < 2 * fit.breakpoints.size()) {
-        return;
+        return NONE;
     }
     const double cost = segmentationCost(trace, fit.breakpoints, penalty, shortWeight);
     work.resize(static_cast<std::size_t>(trace.count));
@@ -240,7 +248,41 @@ void preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candida
     trace.z = original;
     if (detrendedCost < cost) {
         fit = std::move(detrended);
+        return detrendedCost;
     }
+    return NONE;
+}
+
+// Step 8 (wander): levels on a smooth baseline against the fit so far (of
+// cost `lineCost` when the drift model stands). Like the drift, never with
+// MaxSteps.
+void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
+                          double shortWeight, double variance, double lineCost, const StepSettings& settings,
+                          Fit& fit)
+{
+    if (settings.maxSteps >= 0 || !treadsWander(trace, fit.breakpoints, variance)) {
+        return;
+    }
+    const double cost = std::min(lineCost, segmentationCost(trace, fit.breakpoints, penalty, shortWeight));
+    Fit last;
+    const auto segment = [&](const PreparedTrace& shifted, double scale, std::vector<std::int64_t>& breakpoints) {
+        last = segmentation(shifted, candidates, scale * penalty, shortWeight, settings);
+        breakpoints = last.breakpoints;
+        return segmentationCost(shifted, breakpoints, penalty, shortWeight);
+    };
+    const double smoothCost = fitSmoothBaseline(trace, fit.breakpoints, penalty, variance, segment);
+    if (smoothCost < cost) {
+        fit = std::move(last);
+    }
+}
+
+// Steps 7 and 8 on the fit of one stage.
+void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
+                         double shortWeight, double variance, const StepSettings& settings,
+                         std::vector<double>& work, Fit& fit)
+{
+    const double lineCost = preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, fit);
+    preferSmoothBaseline(trace, candidates, penalty, shortWeight, variance, lineCost, settings, fit);
 }
 
 // Steps 5 and 6: segmentation at `penaltyFactor` (in units of the long-run
@@ -466,8 +508,8 @@ void finishAnalysis(TraceAnalysis& a)
     }
     std::vector<double> boundaries;
     fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, boundaries);
-    preferDetrended(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
-                    sigma * sigma * factor, settings, a.work, fit);
+    preferDriftOrWander(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
+                        sigma * sigma * factor, settings, a.work, fit);
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
@@ -484,8 +526,8 @@ void finishAnalysis(TraceAnalysis& a)
             fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings,
                                &boundaries);
         }
-        preferDetrended(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
-                        sigma * sigma * factor, settings, a.work, fit);
+        preferDriftOrWander(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
+                            sigma * sigma * factor, settings, a.work, fit);
     }
     report.penalty = penaltyFactor;
     // 8. Report.

@@ -27,6 +27,17 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %        exactly between its neighbours; MaxSteps and MinSegment are
 %        constraints of that optimum. Steps 1-3 repeat with the noise of
 %        the fit until it settles.
+%     4. Drift and wander (not with MaxSteps): where the treads of that
+%        staircase slope one way, levels plus one common slope are fitted
+%        too; where they slope and bend, levels plus a smooth baseline (a
+%        cubic spline with knots every N/4, N/6, N/8, N/12, ... samples, no closer
+%        than 128), each fitted jointly with the steps. The slope pays one
+%        penalty, each coefficient of the spline half of one; the cheapest
+%        fit stands, a smooth one only where it leaves the treads flat
+%        (dense small steps bend them too, and keep the staircase). A slow
+%        swing then makes no steps. The baseline only moves the steps:
+%        LEVELS, the sizes and the significances stay those of the signal's
+%        own segment means, which include the baseline.
 %     The penalty is PENALTY * sigma^2 * (1 + rho) / (1 - rho): correlated
 %     noise, whose slow swings look like steps to a white-noise rule, pays
 %     its long-run variance. Segments of a few samples pay W / length^2
@@ -89,7 +100,8 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %
 %   Outputs
 %     BREAKPOINTS  column of 1-based positions (double), ascending.
-%     LEVELS       double array of the size of SIGNAL: each segment's level.
+%     LEVELS       double array of the size of SIGNAL: each segment's level
+%                  (its mean of SIGNAL, also under a drift or a wander).
 %     INFO         struct with fields
 %                    noise        sigma
 %                    correlation  (1 + rho) / (1 - rho), 1 for white noise

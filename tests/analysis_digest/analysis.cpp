@@ -92,6 +92,15 @@ StepfitInput stepfitInput(bool weighted)
         }
         input.lengths.push_back(n);
     }
+    // A slow wander (parabolic arcs of alternating sign, period 2000) of
+    // about 2 sigma under three steps, for the smooth-baseline fit.
+    for (int j = 0; j < 4000; ++j) {
+        const double u = static_cast<double>(j % 1000) / 1000.0;
+        const double arc = ((j / 1000) % 2 == 0 ? 4.0 : -4.0) * u * (1.0 - u);
+        const double level = j < 1300 ? 0.0 : j < 2100 ? 3.0 : j < 3400 ? 1.0 : 5.0;
+        input.signal.push_back(level + arc + (generator.next() - 0.5) * 1.6);
+    }
+    input.lengths.push_back(4000);
     input.signal[430] = std::nan("");   // in the third trace
     input.signal[1000] = input.signal[1000] + 25.0;  // a lone outlier in the sixth
     if (weighted) {

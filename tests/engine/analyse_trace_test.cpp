@@ -153,6 +153,48 @@ TEST(AnalyseTrace, SmallStepBetweenLongSegmentsIsFound)
     }
 }
 
+TEST(AnalyseTrace, ASlowSwingIsABaselineNotSteps)
+{
+    // A sinusoidal baseline of 1 sigma, at a phase of its own per seed, with
+    // steps of 5 sigma or none: a staircase would follow the swing with
+    // small steps; the smooth baseline leaves exactly the real ones.
+    struct Case {
+        double period;
+        std::vector<std::int64_t> steps;
+    };
+    const Case cases[] = {{1000.0, {}}, {2000.0, {}}, {1000.0, {2500, 5000, 7500}}, {1500.0, {3000, 6100}}};
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            std::vector<double> x = staircase(10000, c.steps, 5.0, 1.0, seed);
+            for (std::size_t j = 0; j < x.size(); ++j) {
+                x[j] += std::sin(6.283185307179586 * (static_cast<double>(j) / c.period + 0.37 * seed));
+            }
+            const Result r = analyse(x);
+            EXPECT_EQ(r.positions.size(), c.steps.size()) << "period " << c.period << " seed " << seed;
+            if (r.positions.size() != c.steps.size()) {
+                continue;
+            }
+            for (std::size_t k = 0; k < c.steps.size(); ++k) {
+                EXPECT_NEAR(r.positions[k], c.steps[k], 2) << "period " << c.period << " seed " << seed;
+            }
+            // The levels stay the signal's own segment means.
+            std::int64_t begin = 0;
+            for (std::size_t k = 0; k <= c.steps.size(); ++k) {
+                const std::int64_t end = k < c.steps.size() ? r.positions[k] : 10000;
+                double sum = 0.0;
+                for (std::int64_t j = begin; j < end; ++j) sum += x[j];
+                EXPECT_NEAR(r.levels[begin], sum / static_cast<double>(end - begin), 1e-9);
+                begin = end;
+            }
+            // With MaxSteps the fit stays one of levels alone: its steps are
+            // the largest, and the swing's own take the places left.
+            StepSettings bounded;
+            bounded.maxSteps = static_cast<std::int32_t>(c.steps.size()) + 4;
+            EXPECT_EQ(analyse(x, bounded).positions.size(), c.steps.size() + 4);
+        }
+    }
+}
+
 TEST(AnalyseTrace, BreakpointsDoNotDependOnScaleOrOffset)
 {
     const std::vector<std::int64_t> truth = stepsEvery(3000, 40, 3);

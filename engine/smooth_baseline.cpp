@@ -1,0 +1,456 @@
+// Levels on a smooth baseline.
+//
+// Model: z_j = level of j's segment + b(j) + noise, where b is a cubic
+// B-spline with uniform knots, `intervals` of them over the trace (the basis
+// of the smooth trends of Eilers and Marx 1996). Cost: the summed squares of
+// the residuals, the short-segment charges and one penalty per step as in
+// the staircase (optimal_partition.h), plus half a penalty per coefficient
+// of b beyond a constant (the levels hold the constant): a step is a size
+// and a place chosen among all positions, which is what the 2 ln n of the
+// penalty pays for (penalty.cpp), a coefficient at a fixed knot is a size
+// alone, the ln n of Schwarz's criterion. A slow swing spread over a
+// staircase costs a few steps per period, and more where the treads are
+// long; the spline needs about four coefficients per period.
+//
+// Signature (treadsWander): on a staircase that follows a wander the treads
+// slope and bend; on flat treads the least-squares coefficients of a line
+// and a parabola over each tread, in standard errors, are about N(0, 1), so
+// their squares, summed over the treads, exceed their count by more than a
+// few of its standard deviations sqrt(2 count) only where the treads are not
+// flat. Only then is the model tried: ordinary staircases pay one pass over
+// the trace for it.
+//
+// Acceptance: the baseline must leave the treads of the trace less the
+// baseline flat. Where they still slope and bend, the bends come from steps
+// too small or too dense for the staircase (a random walk of them has a slow
+// component the spline takes), not from a wander, and the fit is refused.
+//
+// Fit: block coordinate descent on that cost (each step lowers it or keeps
+// it). Given the breakpoints, the levels and the baseline are the joint
+// least-squares fit (JointFit: the levels eliminated, banded normal
+// equations for the spline's coefficients, solved by a band Cholesky
+// factor); given the baseline, the breakpoints are the engine's own
+// segmentation of the trace less the baseline. Two starts: the spline of the
+// whole trace, which takes in all of a wander (and some of the steps, which
+// the first segmentation finds in what is left all the same), and the
+// baseline that goes with the staircase's breakpoints (where the steps are
+// large, it starts next to the answer).
+//
+// Spacings: 4, 6, 8, 12, 16, ... intervals while they span at least
+// SHORTEST_SPACING samples, from the finest on, each start scanned with a
+// short alternation; the cheapest spacing is then fitted in full. Each
+// round is linear in the trace's length (a few passes and a band solve of
+// bounded width; the segmentation's own work aside), and only + - * / and
+// sqrt are used, so every build gives the same doubles.
+#include "smooth_baseline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t FEWEST_INTERVALS = 4;
+constexpr std::int64_t SHORTEST_SPACING = 128;
+// The treads' slopes and curvatures, each in standard errors and squared,
+// must exceed their count (what flat treads in noise give) by this many of
+// their standard deviations.
+constexpr double WANDER_EVIDENCE = 3.0;
+// The fit's own treads, on the trace less its baseline, must stay below this
+// to count as flat (on seeded swings under 4-sigma steps they give -4 to 2,
+// mostly below 0; where a random walk of dense small steps passes for a
+// wander, -1 to 17, mostly above 4).
+constexpr double FLAT_EVIDENCE = 2.0;
+// A coefficient of the baseline pays this share of a step's penalty: a step
+// is a size and a place chosen among all positions (whence the 2 ln n of
+// the penalty), a coefficient at a fixed knot a size alone (the Schwarz
+// charge of one parameter, ln n).
+constexpr double COEFFICIENT_SHARE = 0.5;
+constexpr int SCAN_ROUNDS = 2;
+constexpr int PATIENCE = 3;
+// The first rounds segment at a raised penalty, so that the small steps a
+// first baseline leaves (or the staircase had) go before the baseline is
+// fitted to the steps: otherwise baseline and small steps can hold each
+// other in place, a fixed point of the alternation that is not the optimum.
+constexpr int EARLY_SCALES = 2;
+constexpr double EARLY_SCALE[EARLY_SCALES] = {4.0, 2.0};
+constexpr int BASELINE_ROUNDS = 8;
+// The normal equations given the breakpoints are banded, of half-bandwidth
+// the widest span of coefficients under one segment's level; a spacing at
+// which a segment (other than the widest) spans more is not fitted, which
+// bounds the work by count * WIDEST_BAND^2.
+constexpr std::int64_t WIDEST_BAND = 48;
+// Added to the normal matrix's diagonal, relative to its mean: it keeps the
+// factor defined where a knot interval holds no sample and moves nothing else.
+constexpr double RIDGE = 1e-9;
+
+// A cubic B-spline with uniform knots over samples 0..count-1.
+class CubicSpline {
+public:
+    CubicSpline(std::int64_t count, std::int64_t intervals)
+        : intervals_(intervals), scale_(static_cast<double>(intervals) / static_cast<double>(count))
+    {
+    }
+
+    std::int64_t coefficients() const { return intervals_ + 3; }
+
+    // The four basis functions that are not zero at sample j (taken at its
+    // middle, j + 1/2), and the index of the first.
+    std::int64_t basisAt(std::int64_t j, double* basis) const
+    {
+        const double x = (static_cast<double>(j) + 0.5) * scale_;
+        std::int64_t m = static_cast<std::int64_t>(x);
+        m = m < intervals_ ? m : intervals_ - 1;
+        const double f = x - static_cast<double>(m);
+        const double g = 1.0 - f;
+        const double f2 = f * f;
+        const double f3 = f2 * f;
+        basis[0] = (g * g * g) / 6.0;
+        basis[1] = (3.0 * f3 - 6.0 * f2 + 4.0) / 6.0;
+        basis[2] = (-3.0 * f3 + 3.0 * f2 + 3.0 * f + 1.0) / 6.0;
+        basis[3] = f3 / 6.0;
+        return m;
+    }
+
+private:
+    std::int64_t intervals_;
+    double scale_;
+};
+
+// A symmetric positive definite band matrix, row i holding the entries from
+// column i - width to i; factorised in place into its Cholesky factor.
+struct Band {
+    std::int64_t size = 0;
+    std::int64_t width = 0;
+    std::vector<double> entries;
+
+    void reset(std::int64_t rows, std::int64_t halfWidth)
+    {
+        size = rows;
+        width = halfWidth;
+        entries.assign(static_cast<std::size_t>(rows * (halfWidth + 1)), 0.0);
+    }
+    double& at(std::int64_t i, std::int64_t k) { return entries[static_cast<std::size_t>(i * (width + 1) + (i - k))]; }
+
+    void factorise(double ridge)
+    {
+        for (std::int64_t i = 0; i < size; ++i) {
+            const std::int64_t low = i - width < 0 ? 0 : i - width;
+            for (std::int64_t k = low; k <= i; ++k) {
+                double sum = at(i, k);
+                for (std::int64_t p = low > k - width ? low : k - width; p < k; ++p) {
+                    sum = sum - at(i, p) * at(k, p);
+                }
+                if (k < i) {
+                    at(i, k) = sum / at(k, k);
+                } else {
+                    sum = sum + ridge;
+                    at(i, i) = std::sqrt(sum > ridge ? sum : ridge);
+                }
+            }
+        }
+    }
+
+    // Solves with the factor, in place.
+    void solve(std::vector<double>& x)
+    {
+        for (std::int64_t i = 0; i < size; ++i) {
+            double sum = x[i];
+            for (std::int64_t p = i - width < 0 ? 0 : i - width; p < i; ++p) {
+                sum = sum - at(i, p) * x[p];
+            }
+            x[i] = sum / at(i, i);
+        }
+        for (std::int64_t i = size - 1; i >= 0; --i) {
+            double sum = x[i];
+            for (std::int64_t q = i + 1; q < size && q <= i + width; ++q) {
+                sum = sum - at(q, i) * x[q];
+            }
+            x[i] = sum / at(i, i);
+        }
+    }
+};
+
+// The least-squares baseline given the breakpoints. With the levels taken
+// out (each segment's level is its weighted mean of z - b), the spline's
+// coefficients c solve
+//   (B'WB - sum_s u_s u_s' / w_s) c = B'Wz - sum_s u_s (sum of w z over s) / w_s,
+// u_s = B'W 1_s the basis summed over segment s and w_s its weight; the sum
+// leaves out the widest segment, whose level the spline's constant takes
+// (the basis sums to 1), so that the matrix is not singular.
+class JointFit {
+public:
+    JointFit(const PreparedTrace& trace, std::int64_t intervals) : spline_(trace.count, intervals)
+    {
+        const std::int64_t size = spline_.coefficients();
+        gram_.assign(static_cast<std::size_t>(4 * size), 0.0);
+        moments_.assign(static_cast<std::size_t>(size), 0.0);
+        double basis[4];
+        double total = 0.0;
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            const double w = trace.weight(j);
+            if (!(w > 0.0)) {
+                continue;
+            }
+            const std::int64_t first = spline_.basisAt(j, basis);
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c <= r; ++c) {
+                    gram_[static_cast<std::size_t>(4 * (first + r) + (r - c))] += w * (basis[r] * basis[c]);
+                }
+                moments_[first + r] += basis[r] * (w * trace.z[j]);
+            }
+            total = total + w;
+        }
+        ridge_ = RIDGE * (total / static_cast<double>(size)) + RIDGE;
+    }
+
+    std::int64_t coefficients() const { return spline_.coefficients(); }
+
+    // The baseline's values at every sample; false when a segment other than
+    // the widest spans more coefficients than WIDEST_BAND allows.
+    bool fit(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, std::vector<double>& values)
+    {
+        const std::int64_t size = spline_.coefficients();
+        const std::size_t segments = breakpoints.size() + 1;
+        sums_.assign(segments, Sums{});
+        std::size_t widest = 0;
+        double basis[4];
+        for (std::size_t k = 0; k < segments; ++k) {
+            const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+            const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+            Sums& s = sums_[k];
+            s.first = spline_.basisAt(begin, basis);
+            s.last = spline_.basisAt(end - 1, basis) + 3;
+            for (std::int64_t j = begin; j < end; ++j) {
+                const double w = trace.weight(j);
+                s.weight = s.weight + w;
+                s.sumZ = s.sumZ + w * trace.z[j];
+            }
+            if (s.weight > sums_[widest].weight) {
+                widest = k;
+            }
+        }
+        std::int64_t width = 3;
+        for (std::size_t k = 0; k < segments; ++k) {
+            if (k != widest && sums_[k].weight > 0.0 && sums_[k].last - sums_[k].first > width) {
+                width = sums_[k].last - sums_[k].first;
+            }
+        }
+        if (width > WIDEST_BAND) {
+            return false;
+        }
+        band_.reset(size, width);
+        rhs_ = moments_;
+        for (std::int64_t i = 0; i < size; ++i) {
+            for (std::int64_t d = 0; d < 4 && d <= i; ++d) {
+                band_.at(i, i - d) = gram_[static_cast<std::size_t>(4 * i + d)];
+            }
+        }
+        for (std::size_t k = 0; k < segments; ++k) {
+            const Sums& s = sums_[k];
+            if (k == widest || !(s.weight > 0.0)) {
+                continue;
+            }
+            const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+            const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+            u_.assign(static_cast<std::size_t>(s.last - s.first + 1), 0.0);
+            for (std::int64_t j = begin; j < end; ++j) {
+                const double w = trace.weight(j);
+                if (!(w > 0.0)) {
+                    continue;
+                }
+                const std::int64_t first = spline_.basisAt(j, basis) - s.first;
+                for (int r = 0; r < 4; ++r) {
+                    u_[first + r] += w * basis[r];
+                }
+            }
+            const double mean = s.sumZ / s.weight;
+            for (std::int64_t a = 0; a < static_cast<std::int64_t>(u_.size()); ++a) {
+                rhs_[s.first + a] -= u_[a] * mean;
+                for (std::int64_t b = 0; b <= a; ++b) {
+                    band_.at(s.first + a, s.first + b) -= u_[a] * (u_[b] / s.weight);
+                }
+            }
+        }
+        band_.factorise(ridge_);
+        band_.solve(rhs_);
+        values.resize(static_cast<std::size_t>(trace.count));
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            const std::int64_t first = spline_.basisAt(j, basis);
+            double value = 0.0;
+            for (int r = 0; r < 4; ++r) {
+                value = value + rhs_[first + r] * basis[r];
+            }
+            values[j] = value;
+        }
+        return true;
+    }
+
+private:
+    struct Sums {
+        std::int64_t first = 0;  // coefficients under the segment
+        std::int64_t last = 0;
+        double weight = 0.0;
+        double sumZ = 0.0;
+    };
+    CubicSpline spline_;
+    std::vector<double> gram_;     // B'WB, 4 per row
+    std::vector<double> moments_;  // B'Wz
+    double ridge_ = 0.0;
+    std::vector<Sums> sums_;
+    std::vector<double> u_;
+    std::vector<double> rhs_;
+    Band band_;
+};
+
+// The signature of a wander in standard deviations (see the top of the file):
+// about N(0, 1) on flat treads, a little below 0 since each breakpoint is
+// placed where its treads fit best; 0 for a trace of one segment.
+double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
+{
+    if (breakpoints.empty() || !(variance > 0.0)) {
+        return 0.0;
+    }
+    // Per tread, the least-squares coefficients of the polynomials of degree
+    // 1 and 2 orthogonal over its samples (d and d^2 - alpha d - beta, d the
+    // position less its mean), in standard errors: each about N(0, 1) on a
+    // flat tread, so their squares sum to about their count.
+    double squares = 0.0;
+    double terms = 0.0;
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        double weight = 0.0;
+        double sumT = 0.0;
+        double sumZ = 0.0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double w = trace.weight(j);
+            weight = weight + w;
+            sumT = sumT + w * static_cast<double>(j - begin);
+            sumZ = sumZ + w * trace.z[j];
+        }
+        if (!(weight > 0.0)) {
+            continue;
+        }
+        const double meanT = sumT / weight;
+        const double meanZ = sumZ / weight;
+        double s2 = 0.0;
+        double s3 = 0.0;
+        double s4 = 0.0;
+        double cross1 = 0.0;
+        double cross2 = 0.0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double w = trace.weight(j);
+            const double d = static_cast<double>(j - begin) - meanT;
+            const double d2 = d * d;
+            const double r = w * (trace.z[j] - meanZ);
+            s2 = s2 + w * d2;
+            s3 = s3 + w * (d2 * d);
+            s4 = s4 + w * (d2 * d2);
+            cross1 = cross1 + r * d;
+            cross2 = cross2 + r * d2;
+        }
+        if (!(s2 > 0.0)) {
+            continue;  // one sample: no slope
+        }
+        squares = squares + (cross1 * cross1) / (variance * s2);
+        terms = terms + 1.0;
+        const double alpha = s3 / s2;
+        const double norm2 = s4 - alpha * s3 - s2 * (s2 / weight);
+        if (norm2 > 1e-9 * s4) {  // three samples or more
+            const double c2 = cross2 - alpha * cross1;
+            squares = squares + (c2 * c2) / (variance * norm2);
+            terms = terms + 1.0;
+        }
+    }
+    return terms > 0.0 ? (squares - terms) / std::sqrt(2.0 * terms) : 0.0;
+}
+
+// The alternation at one spacing, for at most `rounds` segmentations; the
+// last call of `segment` is on the trace less the `baseline` it leaves.
+// Returns the penalised cost of that fit (infinity where the spacing cannot
+// be fitted, and, given a `variance`, where the treads of the trace less the
+// baseline still show a wander).
+double alternate(PreparedTrace& trace, std::int64_t intervals, const std::vector<std::int64_t>& start,
+                 double penalty, int rounds, const BaselineSegmentation& segment, std::vector<double>& baseline,
+                 std::vector<double>& scratch, const double* variance = nullptr)
+{
+    JointFit joint(trace, intervals);
+    std::vector<std::int64_t> breakpoints = start;
+    if (!joint.fit(trace, breakpoints, baseline)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double charge = COEFFICIENT_SHARE * penalty * static_cast<double>(joint.coefficients() - 1);
+    double* original = trace.z;
+    std::vector<std::int64_t> next;
+    double cost = std::numeric_limits<double>::infinity();
+    for (int round = 0; round < rounds; ++round) {
+        scratch.resize(static_cast<std::size_t>(trace.count));
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            scratch[j] = original[j] - baseline[j];
+        }
+        trace.z = scratch.data();
+        cost = segment(trace, round < EARLY_SCALES ? EARLY_SCALE[round] : 1.0, next) + charge;
+        const bool bends = variance != nullptr && wanderEvidence(trace, next, *variance) >= FLAT_EVIDENCE;
+        trace.z = original;
+        const bool settled = round > EARLY_SCALES && next == breakpoints;
+        breakpoints.swap(next);
+        if (settled || round + 1 == rounds || !joint.fit(trace, breakpoints, baseline)) {
+            return bends ? std::numeric_limits<double>::infinity() : cost;
+        }
+    }
+    return cost;
+}
+}  // namespace
+
+bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
+{
+    return wanderEvidence(trace, breakpoints, variance) >= WANDER_EVIDENCE;
+}
+
+double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& staircase, double penalty,
+                         double variance, const BaselineSegmentation& segment)
+{
+    std::vector<double> baseline;
+    std::vector<double> scratch;
+    const std::vector<std::int64_t> none;
+    const std::vector<std::int64_t>* starts[2] = {&none, &staircase};
+    double best = std::numeric_limits<double>::infinity();
+    std::int64_t chosen = 0;
+    const std::vector<std::int64_t>* from = nullptr;
+    // 4, 6, 8, 12, 16, 24, ... intervals (a spacing within a factor of
+    // sqrt(2) or so of any other), scanned from the finest: the cost falls
+    // as the spacing widens (fewer coefficients) until the spline no longer
+    // follows the wander, and then rises; the scan stops PATIENCE rungs
+    // after its lowest.
+    std::vector<std::int64_t> ladder;
+    for (std::int64_t rung = 0, intervals = FEWEST_INTERVALS; trace.count / intervals >= SHORTEST_SPACING;
+         ++rung, intervals = (rung % 2 == 0 ? 2 : 3) * (FEWEST_INTERVALS << (rung / 2)) / 2) {
+        ladder.push_back(intervals);
+    }
+    int sinceBest = 0;
+    for (auto rung = ladder.rbegin(); rung != ladder.rend() && sinceBest < PATIENCE; ++rung) {
+        sinceBest = sinceBest + 1;
+        for (const std::vector<std::int64_t>* start : starts) {
+            const double cost = alternate(trace, *rung, *start, penalty, SCAN_ROUNDS, segment, baseline, scratch);
+            if (cost < best) {
+                best = cost;
+                chosen = *rung;
+                from = start;
+                sinceBest = 0;
+            }
+        }
+    }
+    if (chosen == 0) {
+        return best;
+    }
+    // The short scan tells the spacing well, the start less so: both are
+    // fitted in full at that spacing, the cheaper last.
+    const auto full = [&](const std::vector<std::int64_t>& start) {
+        return alternate(trace, chosen, start, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
+    };
+    const std::vector<std::int64_t>* other = from == starts[0] ? starts[1] : starts[0];
+    const double otherCost = full(*other);
+    const double cost = full(*from);
+    return otherCost < cost ? full(*other) : cost;
+}
