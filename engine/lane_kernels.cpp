@@ -11,6 +11,7 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "lane_kernel_body.h"
+#include "lane_kernel_windows.h"
 
 namespace engine::lanes {
 
@@ -34,6 +35,16 @@ void scalarWeighted(const Group& g, double* rows)
     runGroup<1, 4, WeightedChains<1, 4>>(g, rows);
 }
 
+void scalarUnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<1, 4, UnweightedWindowChains<1, 4>>(g, rows);
+}
+
+void scalarWeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<1, 4, WeightedWindowChains<1, 4>>(g, rows);
+}
+
 #ifdef LANES_X86
 __attribute__((target("sse2"))) void sse2Unweighted(const Group& g, double* rows)
 {
@@ -43,6 +54,16 @@ __attribute__((target("sse2"))) void sse2Unweighted(const Group& g, double* rows
 __attribute__((target("sse2"))) void sse2Weighted(const Group& g, double* rows)
 {
     runGroup<2, 4, WeightedChains<2, 4>>(g, rows);
+}
+
+__attribute__((target("sse2"))) void sse2UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<2, 4, UnweightedWindowChains<2, 4>>(g, rows);
+}
+
+__attribute__((target("sse2"))) void sse2WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<2, 4, WeightedWindowChains<2, 4>>(g, rows);
 }
 #endif
 
@@ -57,6 +78,16 @@ __attribute__((target("avx2"))) void avx2Weighted(const Group& g, double* rows)
     runGroup<4, 2, WeightedChains<4, 2>>(g, rows);
 }
 
+__attribute__((target("avx2"))) void avx2UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<4, 2, UnweightedWindowChains<4, 2>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<4, 2, WeightedWindowChains<4, 2>>(g, rows);
+}
+
 __attribute__((target("avx512f"))) void avx512Unweighted(const Group& g, double* rows)
 {
     runGroup<8, 2, UnweightedChains<8, 2>>(g, rows);
@@ -65,6 +96,16 @@ __attribute__((target("avx512f"))) void avx512Unweighted(const Group& g, double*
 __attribute__((target("avx512f"))) void avx512Weighted(const Group& g, double* rows)
 {
     runGroup<8, 2, WeightedChains<8, 2>>(g, rows);
+}
+
+__attribute__((target("avx512f"))) void avx512UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
+}
+
+__attribute__((target("avx512f"))) void avx512WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
 }
 
 __attribute__((target("avx2"))) void avx2x8Unweighted(const Group& g, double* rows)
@@ -76,16 +117,26 @@ __attribute__((target("avx2"))) void avx2x8Weighted(const Group& g, double* rows
 {
     runGroup<8, 2, WeightedChains<8, 2>>(g, rows);
 }
+
+__attribute__((target("avx2"))) void avx2x8UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2x8WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
+}
 #endif
 
-constexpr KernelEntry SCALAR{scalarUnweighted, scalarWeighted, 4};
+constexpr KernelEntry SCALAR{scalarUnweighted, scalarWeighted, 4, scalarUnweightedWindows, scalarWeightedWindows};
 #ifdef LANES_X86
-constexpr KernelEntry SSE2{sse2Unweighted, sse2Weighted, 8};
+constexpr KernelEntry SSE2{sse2Unweighted, sse2Weighted, 8, sse2UnweightedWindows, sse2WeightedWindows};
 #endif
 #ifdef LANES_AVX
-constexpr KernelEntry AVX2{avx2Unweighted, avx2Weighted, 8};
-constexpr KernelEntry AVX512{avx512Unweighted, avx512Weighted, 16};
-constexpr KernelEntry AVX2X8{avx2x8Unweighted, avx2x8Weighted, 16};
+constexpr KernelEntry AVX2{avx2Unweighted, avx2Weighted, 8, avx2UnweightedWindows, avx2WeightedWindows};
+constexpr KernelEntry AVX512{avx512Unweighted, avx512Weighted, 16, avx512UnweightedWindows, avx512WeightedWindows};
+constexpr KernelEntry AVX2X8{avx2x8Unweighted, avx2x8Weighted, 16, avx2x8UnweightedWindows, avx2x8WeightedWindows};
 #endif
 
 }  // namespace
