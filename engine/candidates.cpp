@@ -23,17 +23,8 @@ std::vector<std::int32_t> defaultWindows(std::int64_t count)
     return windows;
 }
 
-void CandidateScan::visit(std::int64_t i, double before, double value, double after)
+void CandidateScan::keep(std::int64_t i, double size, bool up)
 {
-    const double size = magnitude(value);
-    if (!(size >= bound_)) {
-        return;
-    }
-    const bool up = value > 0.0;
-    const bool peak = up ? (value > before && !(after > value)) : (value < before && !(after < value));
-    if (!peak) {
-        return;
-    }
     std::vector<Candidate>& candidates = *out_;
     const int side = up ? 1 : 0;
     const double strength = size / deviation_;

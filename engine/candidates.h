@@ -13,6 +13,7 @@
 #ifndef ENGINE_CANDIDATES_H
 #define ENGINE_CANDIDATES_H
 
+#include "exact_math.h"
 #include "prepared_trace.h"
 #include "statistic_lanes.h"
 
@@ -42,9 +43,22 @@ public:
     double bound() const { return bound_; }
 
     // Position i with its value and its neighbours' (after: 0 past the end).
-    void visit(std::int64_t i, double before, double value, double after);
+    // Inline: it runs for every position that reaches the bound.
+    void visit(std::int64_t i, double before, double value, double after)
+    {
+        // One branch, on the whole test: its parts are no better predicted.
+        const bool up = value > 0.0;
+        const bool upPeak = (value > before) & !(after > value);
+        const bool downPeak = (value < before) & !(after < value);
+        if ((up ? upPeak : downPeak) & (magnitude(value) >= bound_)) {
+            keep(i, magnitude(value), up);
+        }
+    }
 
 private:
+    // A peak of the given size and sign that reaches the bound.
+    void keep(std::int64_t i, double size, bool up);
+
     std::int32_t window_;
     double deviation_;
     double bound_;
