@@ -63,24 +63,21 @@ struct GroupScans {
 
 // One chunk of one window: the positions from first - 1 (the chunk
 // before's last, whose value after is here now) up to end - 2, only in
-// flagged blocks (elsewhere nothing reaches the bound), and at the trace's
-// end its last position too.
+// flagged blocks (elsewhere is no candidate), and at the trace's end its
+// last position too.
 void scanChunk(void* context, const engine::WindowChunk& chunk)
 {
     auto& group = *static_cast<GroupScans*>(context);
     CandidateScan& scan = group.scans[static_cast<std::size_t>(chunk.lane)];
     const auto at = [&](std::int64_t p) { return chunk.values[p - chunk.first + 2]; };
-    if (chunk.first >= 2) {
-        scan.visit(chunk.first - 1, at(chunk.first - 2), at(chunk.first - 1), at(chunk.first));
-    }
     const std::int64_t last = chunk.end - 1;
-    std::int64_t p0 = chunk.first;
+    std::int64_t p0 = chunk.first - 1;
     for (std::int64_t b = 0; p0 < last; ++b, p0 += chunk.block) {
         if (chunk.flags[b * chunk.flagStride] == 0) {
             continue;
         }
         const std::int64_t p1 = std::min(p0 + chunk.block, last);
-        for (std::int64_t p = p0; p < p1; ++p) {
+        for (std::int64_t p = std::max<std::int64_t>(p0, 1); p < p1; ++p) {
             scan.visit(p, at(p - 1), at(p), at(p + 1));
         }
     }

@@ -16,10 +16,11 @@
 //
 // The results of a chunk go into a small buffer per lane (CHUNK values and
 // the two before them, carried over), never into an array of the trace's
-// length. While they are still in registers, each lane's block of W
-// positions is tested against the consumer's bound, so that the consumer
-// need look only at blocks where some |value| reaches it (most positions
-// of a noisy trace do not).
+// length. While they are still in registers, every lane's positions are
+// tested for candidates (|value| reaches the consumer's bound and peaks),
+// all lanes at once, and a block of W positions is flagged where one is;
+// the consumer looks only at flagged blocks (few positions of a noisy trace
+// reach the bound, and of those that do, in long windows, few peak).
 #ifndef ENGINE_LANE_KERNEL_WINDOWS_H
 #define ENGINE_LANE_KERNEL_WINDOWS_H
 
@@ -188,6 +189,26 @@ LANES_INLINE auto reachesBound(const T& v, double bound)
     }
 }
 
+// Per lane, all ones where the value x, between `before` and `after`, is a
+// candidate: it reaches the bound and peaks (the very test of
+// CandidateScan::visit in candidates.h), else 0.
+template <int W, class T>
+LANES_INLINE auto candidateMask(const T& before, const T& x, const T& after, double bound)
+{
+    if constexpr (W == 1) {
+        const bool up = x > 0.0;
+        const bool upPeak = (x > before) & !(after > x);
+        const bool downPeak = (x < before) & !(after < x);
+        return static_cast<std::int64_t>((up ? upPeak : downPeak) ? -1 : 0) & reachesBound<W>(x, bound);
+    } else {
+        using B = typename Bits<W>::type;
+        const B up = static_cast<B>(x > 0.0);
+        const B upPeak = static_cast<B>(x > before) & ~static_cast<B>(after > x);
+        const B downPeak = static_cast<B>(x < before) & ~static_cast<B>(after < x);
+        return ((up & upPeak) | (~up & downPeak)) & reachesBound<W>(x, bound);
+    }
+}
+
 // The two chains, now with a window per lane. Rows: e (leaving) and d
 // (entering), G doubles per position; the moving sample comes broadcast.
 template <int W, int V>
@@ -305,6 +326,11 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     }
     Chains chains;
     chains.start(g, eRows, ewRows);
+    // The statistic at the two positions before the block (0 at position 0).
+    T last2[V], last1[V];
+    LANES_UNROLL
+    for (int v = 0; v < V; ++v)
+        last2[v] = last1[v] = T{};
     for (std::int64_t i0 = 1; i0 < g.count; i0 += CHUNK) {
         const std::int64_t i1 = std::min(i0 + CHUNK, g.count);
         fillOffsetRows<W, V, weighted>(g, leaving, i0, i1, eRows, ewRows);
@@ -327,23 +353,35 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             const std::int64_t block = (i - i0) / W;
             LANES_UNROLL
             for (int v = 0; v < V; ++v) {
-                auto reaches = reachesBound<W>(r[v][0], g.bound);
-                LANES_UNROLL
-                for (int t = 1; t < W; ++t)
-                    reaches |= reachesBound<W>(r[v][t], g.bound);
-                std::memcpy(flags + block * G + v * W, &reaches, sizeof reaches);
+                // The candidates among positions i - 1 .. i + W - 2, whose
+                // neighbours after are known now.
+                auto found = candidateMask<W>(last2[v], last1[v], r[v][0], g.bound);
+                if constexpr (W > 1) {
+                    found |= candidateMask<W>(last1[v], r[v][0], r[v][1], g.bound);
+                    LANES_UNROLL
+                    for (int t = 2; t < W; ++t)
+                        found |= candidateMask<W>(r[v][t - 2], r[v][t - 1], r[v][t], g.bound);
+                    last2[v] = r[v][W - 2];
+                } else {
+                    last2[v] = last1[v];
+                }
+                last1[v] = r[v][W - 1];
+                std::memcpy(flags + block * G + v * W, &found, sizeof found);
                 transpose<W>(r[v]);
                 LANES_UNROLL
                 for (int w = 0; w < W; ++w)
                     store(outputs + (v * W + w) * windowOutputStride + 2 + (i - i0), r[v][w]);
             }
         }
-        // The last positions of the trace, fewer than W.
+        // The last positions of the trace, fewer than W: their block is
+        // looked at whole.
+        if (i < i1)
+            for (int k = 0; k < G; ++k)
+                flags[(i - i0) / W * G + k] = -1;
         for (; i < i1; ++i) {
             const std::int64_t at = (i - i0) * G;
             const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];
             const double movingWeight = weighted ? g.weights[i - 1] : 0.0;
-            const std::int64_t block = (i - i0) / W;
             LANES_UNROLL
             for (int v = 0; v < V; ++v) {
                 double values[W];
@@ -352,7 +390,6 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
                 for (int w = 0; w < W; ++w) {
                     const int k = v * W + w;
                     outputs[k * windowOutputStride + 2 + (i - i0)] = values[w];
-                    flags[block * G + k] |= magnitude(values[w]) >= g.bound ? 1 : 0;
                 }
             }
         }

@@ -86,9 +86,13 @@ struct LaneTrace {
 // position p in values[p - first + 2] for p from first - 2 on (the two
 // before `first` carried over from the chunk before; position 0 holds the
 // statistic's 0, and the slot before position 0 means nothing).
-// flags[b * flagStride] is 0 when no |value| at positions first + b * block
-// .. first + b * block + block - 1 (those below end) reaches the call's
-// bound (NaN never does).
+// flags[b * flagStride] is 0 when none of the positions first - 1 + b *
+// block .. first - 1 + b * block + block - 1 that lie below end - 1 is a
+// candidate: a value whose magnitude reaches the call's bound (NaN never
+// does) and that peaks (above the one before and not below the one after
+// if positive, the mirror of that otherwise; CandidateScan in candidates.h).
+// Position end - 1 comes again, with its neighbour after, in the next
+// chunk's first block; the last position of the trace is never flagged.
 // The pointers hold only during the call.
 struct WindowChunk {
     int lane;                    // index of the window in the call's list
