@@ -126,9 +126,17 @@ void windowCandidates(const PreparedTrace& trace, const std::vector<std::int32_t
     if (outcome.status != 0) {
         throw std::bad_alloc();
     }
+    std::size_t total = candidates.size();
     for (const GroupScans& group : scans) {
         for (const std::vector<Candidate>& found : group.found) {
+            total = total + found.size();
+        }
+    }
+    candidates.reserve(total);
+    for (GroupScans& group : scans) {
+        for (std::vector<Candidate>& found : group.found) {
             candidates.insert(candidates.end(), found.begin(), found.end());
+            std::vector<Candidate>().swap(found);
         }
     }
 }
