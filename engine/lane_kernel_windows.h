@@ -27,6 +27,8 @@
 #include "exact_math.h"
 #include "lane_kernel_body.h"
 
+#include <limits>
+
 #define LANES_INLINE inline __attribute__((always_inline))
 #define LANES_UNROLL _Pragma("GCC unroll 16")
 
@@ -160,6 +162,10 @@ LANES_INLINE void fillOffsetRows(const WindowGroup& g, const std::int64_t* offse
 template <int W>
 struct Bits;
 template <>
+struct Bits<1> {
+    using type = std::int64_t;
+};
+template <>
 struct Bits<2> {
     typedef long long type __attribute__((vector_size(16)));
 };
@@ -172,42 +178,55 @@ struct Bits<8> {
     typedef long long type __attribute__((vector_size(64)));
 };
 
-// Per lane, all ones where |value| of v reaches bound (NaN does not), else 0.
-template <int W, class T>
-LANES_INLINE auto reachesBound(const T& v, double bound)
+// Per lane, all ones where a > b (a < b, a >= b, a <= b), else 0.
+template <int W, class T, class U>
+LANES_INLINE typename Bits<W>::type greater(const T& a, const U& b)
 {
-    if constexpr (W == 1) {
-        return static_cast<std::int64_t>(magnitude(v) >= bound ? -1 : 0);
-    } else {
-        using B = typename Bits<W>::type;
-        B bits;
-        std::memcpy(&bits, &v, sizeof v);
-        bits &= 0x7fffffffffffffffLL;
-        T size;
-        std::memcpy(&size, &bits, sizeof v);
-        return static_cast<B>(size >= bound);
-    }
+    if constexpr (W == 1)
+        return a > b ? -1 : 0;
+    else
+        return static_cast<typename Bits<W>::type>(a > b);
 }
 
-// Per lane, all ones where the value x, between `before` and `after`, is a
-// candidate: it reaches the bound and peaks (the very test of
-// CandidateScan::visit in candidates.h), else 0.
-template <int W, class T>
-LANES_INLINE auto candidateMask(const T& before, const T& x, const T& after, double bound)
+template <int W, class T, class U>
+LANES_INLINE typename Bits<W>::type atLeast(const T& a, const U& b)
 {
-    if constexpr (W == 1) {
-        const bool up = x > 0.0;
-        const bool upPeak = (x > before) & !(after > x);
-        const bool downPeak = (x < before) & !(after < x);
-        return static_cast<std::int64_t>((up ? upPeak : downPeak) ? -1 : 0) & reachesBound<W>(x, bound);
-    } else {
-        using B = typename Bits<W>::type;
-        const B up = static_cast<B>(x > 0.0);
-        const B upPeak = static_cast<B>(x > before) & ~static_cast<B>(after > x);
-        const B downPeak = static_cast<B>(x < before) & ~static_cast<B>(after < x);
-        return ((up & upPeak) | (~up & downPeak)) & reachesBound<W>(x, bound);
-    }
+    if constexpr (W == 1)
+        return a >= b ? -1 : 0;
+    else
+        return static_cast<typename Bits<W>::type>(a >= b);
 }
+
+// The candidate test of CandidateScan::visit (candidates.h) for all lanes
+// at once, position by position: value x at position p is a candidate where
+//   x > 0, |x| >= bound, x > s(p-1) and not s(p+1) > x   (a peak), or
+//   x <= 0, |x| >= bound, x < s(p-1) and not s(p+1) < x  (a trough).
+// The first two conditions of each are one comparison: x >= upBound with
+// upBound the larger of the bound and the least positive double, x <=
+// downBound = -max(bound, 0); NaN passes neither, as in the scan. Whether
+// the statistic rises (falls) into p is carried from one position to the
+// next.
+template <int W>
+struct CandidateTest {
+    using T = typename Vector<W>::type;
+    using M = typename Bits<W>::type;
+    T value;     // s(p)
+    M rises;     // s(p) > s(p-1)
+    M falls;     // s(p) < s(p-1)
+
+    // The next value s(p+1): the mask of p, and p + 1 becomes p.
+    LANES_INLINE M next(const T& after, double upBound, double downBound)
+    {
+        const M risesNext = greater<W>(after, value);
+        const M fallsNext = greater<W>(value, after);
+        const M found = (atLeast<W>(value, upBound) & rises & ~risesNext) |
+                        (atLeast<W>(downBound, value) & falls & ~fallsNext);
+        value = after;
+        rises = risesNext;
+        falls = fallsNext;
+        return found;
+    }
+};
 
 // The two chains, now with a window per lane. Rows: e (leaving) and d
 // (entering), G doubles per position; the moving sample comes broadcast.
@@ -326,11 +345,13 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     }
     Chains chains;
     chains.start(g, eRows, ewRows);
-    // The statistic at the two positions before the block (0 at position 0).
-    T last2[V], last1[V];
+    // The candidate tests start at position 0 (never a candidate: 0 there).
+    CandidateTest<W> tests[V];
     LANES_UNROLL
     for (int v = 0; v < V; ++v)
-        last2[v] = last1[v] = T{};
+        tests[v] = CandidateTest<W>{T{}, {}, {}};
+    const double upBound = std::max(g.bound, std::numeric_limits<double>::denorm_min());
+    const double downBound = -std::max(g.bound, 0.0);
     for (std::int64_t i0 = 1; i0 < g.count; i0 += CHUNK) {
         const std::int64_t i1 = std::min(i0 + CHUNK, g.count);
         fillOffsetRows<W, V, weighted>(g, leaving, i0, i1, eRows, ewRows);
@@ -355,17 +376,10 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             for (int v = 0; v < V; ++v) {
                 // The candidates among positions i - 1 .. i + W - 2, whose
                 // neighbours after are known now.
-                auto found = candidateMask<W>(last2[v], last1[v], r[v][0], g.bound);
-                if constexpr (W > 1) {
-                    found |= candidateMask<W>(last1[v], r[v][0], r[v][1], g.bound);
-                    LANES_UNROLL
-                    for (int t = 2; t < W; ++t)
-                        found |= candidateMask<W>(r[v][t - 2], r[v][t - 1], r[v][t], g.bound);
-                    last2[v] = r[v][W - 2];
-                } else {
-                    last2[v] = last1[v];
-                }
-                last1[v] = r[v][W - 1];
+                auto found = tests[v].next(r[v][0], upBound, downBound);
+                LANES_UNROLL
+                for (int t = 1; t < W; ++t)
+                    found |= tests[v].next(r[v][t], upBound, downBound);
                 std::memcpy(flags + block * G + v * W, &found, sizeof found);
                 transpose<W>(r[v]);
                 LANES_UNROLL
