@@ -80,6 +80,11 @@ struct KernelEntry {
     int groupSize;
     WindowKernel unweightedWindows;
     WindowKernel weightedWindows;
+    // The same windows code with half the vectors in flight, for a last
+    // group of at most half the lanes (half the work of a full pass).
+    int narrowSize;
+    WindowKernel narrowUnweightedWindows;
+    WindowKernel narrowWeightedWindows;
 };
 
 // The entry of a concrete kernel (not `best`); null when this build has no

@@ -112,6 +112,8 @@ int stepStatisticWindows(const double* signal, const double* weights, std::int32
 
     for (std::size_t first = 0; first < windows.size(); first += size) {
         const std::size_t lanesHere = std::min(size, windows.size() - first);
+        const bool narrow = lanesHere <= static_cast<std::size_t>(entry->narrowSize);
+        const int groupSize = narrow ? entry->narrowSize : entry->groupSize;
         lanes::WindowGroup group{};
         group.signal = signal;
         group.weights = weights;
@@ -120,7 +122,7 @@ int stepStatisticWindows(const double* signal, const double* weights, std::int32
         group.bound = bound;
         group.sink = sink;
         group.context = context;
-        for (int k = 0; k < entry->groupSize; ++k)
+        for (int k = 0; k < groupSize; ++k)
             group.windows[k] = windows[first + (static_cast<std::size_t>(k) < lanesHere ? k : 0)];
         // The sink numbers windows in the whole list: shift it by `first`.
         struct Shifted {
@@ -135,7 +137,10 @@ int stepStatisticWindows(const double* signal, const double* weights, std::int32
             moved.lane = chunk.lane + s->first;
             s->sink(s->context, moved);
         };
-        (weights != nullptr ? entry->weightedWindows : entry->unweightedWindows)(group, scratch.rows_);
+        const lanes::WindowKernel run =
+            narrow ? (weights != nullptr ? entry->narrowWeightedWindows : entry->narrowUnweightedWindows)
+                   : (weights != nullptr ? entry->weightedWindows : entry->unweightedWindows);
+        run(group, scratch.rows_);
     }
     return 0;
 }

@@ -149,7 +149,8 @@ int stepStatisticLanes(std::span<const LaneTrace> traces, std::int32_t window, i
 // would give, for every k, bit for bit, handed to `sink` chunk by chunk
 // (see WindowChunk). The windows run in groups of laneGroupSize(kernel)
 // lanes, in the order given (a pass costs about the same however many of
-// its lanes are used). The caller keeps count >= 2.
+// its lanes are used, so a last group of at most half of them runs on the
+// kernel's code with half its vectors). The caller keeps count >= 2.
 // Returns 0; STATUS_WINDOW_TOO_LONG when a window is not within 1 .. count,
 // STATUS_LANES_NO_MEMORY or STATUS_LANES_UNAVAILABLE, with nothing handed
 // over then. Never throws (unless the sink does).
