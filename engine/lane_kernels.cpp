@@ -11,19 +11,10 @@
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "lane_kernel_body.h"
-#include "lane_kernel_windows.h"
 
 namespace engine::lanes {
 
 namespace {
-
-#if defined(__x86_64__) || defined(__i386__)
-#define LANES_X86 1
-// 32-bit Windows compilers do not realign the stack for 32-byte AVX spills.
-#if !(defined(_WIN32) && defined(__i386__))
-#define LANES_AVX 1
-#endif
-#endif
 
 void scalarUnweighted(const Group& g, double* rows)
 {
@@ -35,26 +26,6 @@ void scalarWeighted(const Group& g, double* rows)
     runGroup<1, 4, WeightedChains<1, 4>>(g, rows);
 }
 
-void scalarUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<1, 4, UnweightedWindowChains<1, 4>>(g, rows);
-}
-
-void scalarWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<1, 4, WeightedWindowChains<1, 4>>(g, rows);
-}
-
-void scalarNarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<1, 2, UnweightedWindowChains<1, 2>>(g, rows);
-}
-
-void scalarNarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<1, 2, WeightedWindowChains<1, 2>>(g, rows);
-}
-
 #ifdef LANES_X86
 __attribute__((target("sse2"))) void sse2Unweighted(const Group& g, double* rows)
 {
@@ -64,26 +35,6 @@ __attribute__((target("sse2"))) void sse2Unweighted(const Group& g, double* rows
 __attribute__((target("sse2"))) void sse2Weighted(const Group& g, double* rows)
 {
     runGroup<2, 4, WeightedChains<2, 4>>(g, rows);
-}
-
-__attribute__((target("sse2"))) void sse2UnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<2, 4, UnweightedWindowChains<2, 4>>(g, rows);
-}
-
-__attribute__((target("sse2"))) void sse2WeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<2, 4, WeightedWindowChains<2, 4>>(g, rows);
-}
-
-__attribute__((target("sse2"))) void sse2NarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<2, 2, UnweightedWindowChains<2, 2>>(g, rows);
-}
-
-__attribute__((target("sse2"))) void sse2NarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<2, 2, WeightedWindowChains<2, 2>>(g, rows);
 }
 #endif
 
@@ -98,26 +49,6 @@ __attribute__((target("avx2"))) void avx2Weighted(const Group& g, double* rows)
     runGroup<4, 2, WeightedChains<4, 2>>(g, rows);
 }
 
-__attribute__((target("avx2"))) void avx2UnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<4, 2, UnweightedWindowChains<4, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2WeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<4, 2, WeightedWindowChains<4, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2NarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<4, 1, UnweightedWindowChains<4, 1>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2NarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<4, 1, WeightedWindowChains<4, 1>>(g, rows);
-}
-
 __attribute__((target("avx512f"))) void avx512Unweighted(const Group& g, double* rows)
 {
     runGroup<8, 2, UnweightedChains<8, 2>>(g, rows);
@@ -126,26 +57,6 @@ __attribute__((target("avx512f"))) void avx512Unweighted(const Group& g, double*
 __attribute__((target("avx512f"))) void avx512Weighted(const Group& g, double* rows)
 {
     runGroup<8, 2, WeightedChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx512f"))) void avx512UnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx512f"))) void avx512WeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx512f"))) void avx512NarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, UnweightedWindowChains<8, 1>>(g, rows);
-}
-
-__attribute__((target("avx512f"))) void avx512NarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
 }
 
 __attribute__((target("avx2"))) void avx2x8Unweighted(const Group& g, double* rows)
@@ -157,41 +68,16 @@ __attribute__((target("avx2"))) void avx2x8Weighted(const Group& g, double* rows
 {
     runGroup<8, 2, WeightedChains<8, 2>>(g, rows);
 }
-
-__attribute__((target("avx2"))) void avx2x8UnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8WeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8NarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, UnweightedWindowChains<8, 1>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8NarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
-}
 #endif
 
-constexpr KernelEntry SCALAR{scalarUnweighted, scalarWeighted, 4, scalarUnweightedWindows, scalarWeightedWindows,
-                                  2, scalarNarrowUnweightedWindows, scalarNarrowWeightedWindows};
+constexpr KernelEntry SCALAR{scalarUnweighted, scalarWeighted, 4};
 #ifdef LANES_X86
-constexpr KernelEntry SSE2{sse2Unweighted, sse2Weighted, 8, sse2UnweightedWindows, sse2WeightedWindows,
-                                  4, sse2NarrowUnweightedWindows, sse2NarrowWeightedWindows};
+constexpr KernelEntry SSE2{sse2Unweighted, sse2Weighted, 8};
 #endif
 #ifdef LANES_AVX
-constexpr KernelEntry AVX2{avx2Unweighted, avx2Weighted, 8, avx2UnweightedWindows, avx2WeightedWindows,
-                                  4, avx2NarrowUnweightedWindows, avx2NarrowWeightedWindows};
-constexpr KernelEntry AVX512{avx512Unweighted, avx512Weighted, 16, avx512UnweightedWindows, avx512WeightedWindows,
-                                  8, avx512NarrowUnweightedWindows, avx512NarrowWeightedWindows};
-constexpr KernelEntry AVX2X8{avx2x8Unweighted, avx2x8Weighted, 16, avx2x8UnweightedWindows, avx2x8WeightedWindows,
-                                  8, avx2x8NarrowUnweightedWindows, avx2x8NarrowWeightedWindows};
+constexpr KernelEntry AVX2{avx2Unweighted, avx2Weighted, 8};
+constexpr KernelEntry AVX512{avx512Unweighted, avx512Weighted, 16};
+constexpr KernelEntry AVX2X8{avx2x8Unweighted, avx2x8Weighted, 16};
 #endif
 
 }  // namespace

@@ -9,6 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// The instruction sets this build has code for: x86 has SSE2 code, and AVX
+// code unless it is 32-bit Windows, whose compilers do not realign the
+// stack for 32-byte AVX spills.
+#if defined(__x86_64__) || defined(__i386__)
+#define LANES_X86 1
+#if !(defined(_WIN32) && defined(__i386__))
+#define LANES_AVX 1
+#endif
+#endif
+
 namespace engine::lanes {
 
 // The most traces any kernel runs side by side.
@@ -78,18 +88,23 @@ struct KernelEntry {
     GroupKernel unweighted;
     GroupKernel weighted;
     int groupSize;
-    WindowKernel unweightedWindows;
-    WindowKernel weightedWindows;
-    // The same windows code with half the vectors in flight, for a last
-    // group of at most half the lanes (half the work of a full pass).
+};
+
+// The windows code of a kernel (lane_kernels_windows.cpp), with groupSize
+// lanes, and the same with half the vectors in flight for a last group of
+// at most narrowSize windows (half the work of a full pass).
+struct WindowEntry {
+    WindowKernel unweighted;
+    WindowKernel weighted;
     int narrowSize;
-    WindowKernel narrowUnweightedWindows;
-    WindowKernel narrowWeightedWindows;
+    WindowKernel narrowUnweighted;
+    WindowKernel narrowWeighted;
 };
 
 // The entry of a concrete kernel (not `best`); null when this build has no
 // such code.
 const KernelEntry* kernelEntry(LaneKernel kernel);
+const WindowEntry* windowEntry(LaneKernel kernel);
 
 // Whether the processor runs `kernel` (a concrete one this build has).
 bool processorRuns(LaneKernel kernel);

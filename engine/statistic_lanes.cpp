@@ -104,7 +104,8 @@ int stepStatisticWindows(const double* signal, const double* weights, std::int32
     if (kernel == LaneKernel::best)
         kernel = bestLaneKernel();
     const lanes::KernelEntry* entry = lanes::kernelEntry(kernel);
-    if (entry == nullptr || !lanes::processorRuns(kernel))
+    const lanes::WindowEntry* code = lanes::windowEntry(kernel);
+    if (entry == nullptr || code == nullptr || !lanes::processorRuns(kernel))
         return STATUS_LANES_UNAVAILABLE;
     const auto size = static_cast<std::size_t>(entry->groupSize);
     if (!scratch.reserve(lanes::windowScratchDoubles(static_cast<int>(size)), 0))
@@ -112,8 +113,8 @@ int stepStatisticWindows(const double* signal, const double* weights, std::int32
 
     for (std::size_t first = 0; first < windows.size(); first += size) {
         const std::size_t lanesHere = std::min(size, windows.size() - first);
-        const bool narrow = lanesHere <= static_cast<std::size_t>(entry->narrowSize);
-        const int groupSize = narrow ? entry->narrowSize : entry->groupSize;
+        const bool narrow = lanesHere <= static_cast<std::size_t>(code->narrowSize);
+        const int groupSize = narrow ? code->narrowSize : entry->groupSize;
         lanes::WindowGroup group{};
         group.signal = signal;
         group.weights = weights;
@@ -138,8 +139,8 @@ int stepStatisticWindows(const double* signal, const double* weights, std::int32
             s->sink(s->context, moved);
         };
         const lanes::WindowKernel run =
-            narrow ? (weights != nullptr ? entry->narrowWeightedWindows : entry->narrowUnweightedWindows)
-                   : (weights != nullptr ? entry->weightedWindows : entry->unweightedWindows);
+            narrow ? (weights != nullptr ? code->narrowWeighted : code->narrowUnweighted)
+                   : (weights != nullptr ? code->weighted : code->unweighted);
         run(group, scratch.rows_);
     }
     return 0;
