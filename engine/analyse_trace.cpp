@@ -468,6 +468,12 @@ void addCandidates(TraceAnalysis& a, std::int32_t window, const double* statisti
                    statistic, a.candidates);
 }
 
+void addWindowCandidates(TraceAnalysis& a, unsigned threads)
+{
+    windowCandidates(a.trace, a.windows, a.sigma * std::sqrt(a.factor), candidateThreshold(a.penaltyFactor),
+                     threads, a.candidates);
+}
+
 void finishAnalysis(TraceAnalysis& a)
 {
     const StepSettings& settings = *a.settings;
@@ -551,11 +557,7 @@ EngineStatus analyseTrace(const double* signal, const double* weights, std::int3
         return status;
     }
     if (a.active) {
-        for (const std::int32_t n : a.windows) {
-            a.work.resize(static_cast<std::size_t>(count));
-            stepStatistic(a.trace.z, analysisWeights(a), count, n, a.work.data());
-            addCandidates(a, n, a.work.data());
-        }
+        addWindowCandidates(a, 1);
     }
     finishAnalysis(a);
     return ENGINE_OK;

@@ -96,8 +96,17 @@ EngineStatus analyseTraces(const TraceInput* traces, std::size_t count, const St
             }
             std::sort(windows.begin(), windows.end());
             windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
-            for (const std::int32_t window : windows) {
-                groupStatistics(group, window, scratch[worker]);
+            if (group.size() == 1) {
+                // A trace alone (a single-trace call, or the last of a
+                // collection) runs its windows side by side in the lanes,
+                // on every thread of the call when it is the only one.
+                if (group[0].active) {
+                    addWindowCandidates(group[0], count == 1 ? threads : 1);
+                }
+            } else {
+                for (const std::int32_t window : windows) {
+                    groupStatistics(group, window, scratch[worker]);
+                }
             }
             for (TraceAnalysis& a : group) {
                 finishAnalysis(a);

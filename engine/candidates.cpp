@@ -2,8 +2,13 @@
 
 #include "exact_math.h"
 
+#include "worker_pool.h"
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
+#include <span>
 
 std::vector<std::int32_t> defaultWindows(std::int64_t count)
 {
@@ -18,6 +23,22 @@ std::vector<std::int32_t> defaultWindows(std::int64_t count)
     return windows;
 }
 
+void CandidateScan::keep(std::int64_t i, double size, bool up)
+{
+    std::vector<Candidate>& candidates = *out_;
+    const int side = up ? 1 : 0;
+    const double strength = size / deviation_;
+    const std::int64_t last = lastKept_[side];
+    if (last >= 0 && i - candidates[last].position < window_) {
+        if (strength > candidates[last].strength) {
+            candidates[last] = Candidate{i, window_, strength};
+        }
+        return;
+    }
+    lastKept_[side] = static_cast<std::int64_t>(candidates.size());
+    candidates.push_back(Candidate{i, window_, strength});
+}
+
 void scanCandidates(const PreparedTrace& trace, std::int32_t window, double deviation,
                     double threshold, const double* statistic, std::vector<Candidate>& candidates)
 {
@@ -25,35 +46,98 @@ void scanCandidates(const PreparedTrace& trace, std::int32_t window, double devi
     if (window < 1 || window > count || count < 2) {
         return;
     }
-
-    const double bound = threshold * deviation;
-    // Index in `candidates` of the last one kept of each sign, -1 for none.
-    std::int64_t lastKept[2] = {-1, -1};
+    CandidateScan scan(window, deviation, threshold, candidates);
     for (std::int64_t i = 1; i < count; ++i) {
-        const double value = statistic[i];
-        const double size = magnitude(value);
-        if (!(size >= bound)) {
+        scan.visit(i, statistic[i - 1], statistic[i], i + 1 < count ? statistic[i + 1] : 0.0);
+    }
+}
+
+namespace {
+
+// The scans of one group of windows, each into its own candidates.
+struct GroupScans {
+    std::int64_t count;
+    std::vector<CandidateScan> scans;
+    std::vector<std::vector<Candidate>> found;
+};
+
+// One chunk of one window: the positions from first - 1 (the chunk
+// before's last, whose value after is here now) up to end - 2, only in
+// flagged blocks (elsewhere is no candidate), and at the trace's end its
+// last position too.
+void scanChunk(void* context, const engine::WindowChunk& chunk)
+{
+    auto& group = *static_cast<GroupScans*>(context);
+    CandidateScan& scan = group.scans[static_cast<std::size_t>(chunk.lane)];
+    const auto at = [&](std::int64_t p) { return chunk.values[p - chunk.first + 2]; };
+    const std::int64_t last = chunk.end - 1;
+    std::int64_t p0 = chunk.first - 1;
+    for (std::int64_t b = 0; p0 < last; ++b, p0 += chunk.block) {
+        if (chunk.flags[b * chunk.flagStride] == 0) {
             continue;
         }
-        const double before = statistic[i - 1];
-        const double after = i + 1 < count ? statistic[i + 1] : 0.0;
-        const bool up = value > 0.0;
-        const bool peak = up ? (value > before && !(after > value))
-                             : (value < before && !(after < value));
-        if (!peak) {
-            continue;
+        const std::int64_t p1 = std::min(p0 + chunk.block, last);
+        for (std::int64_t p = std::max<std::int64_t>(p0, 1); p < p1; ++p) {
+            scan.visit(p, at(p - 1), at(p), at(p + 1));
         }
-        const int side = up ? 1 : 0;
-        const double strength = size / deviation;
-        const std::int64_t last = lastKept[side];
-        if (last >= 0 && i - candidates[last].position < window) {
-            if (strength > candidates[last].strength) {
-                candidates[last] = Candidate{i, window, strength};
-            }
-            continue;
+    }
+    if (chunk.end == group.count) {
+        scan.visit(last, at(last - 1), at(last), 0.0);
+    }
+}
+
+}  // namespace
+
+void windowCandidates(const PreparedTrace& trace, const std::vector<std::int32_t>& windows,
+                      double deviation, double threshold, unsigned threads,
+                      std::vector<Candidate>& candidates, engine::LaneKernel kernel)
+{
+    std::vector<std::int32_t> used;
+    for (const std::int32_t window : windows) {
+        if (window >= 1 && window <= trace.count) {
+            used.push_back(window);
         }
-        lastKept[side] = static_cast<std::int64_t>(candidates.size());
-        candidates.push_back(Candidate{i, window, strength});
+    }
+    if (trace.count < 2 || used.empty()) {
+        return;
+    }
+    const std::size_t size = static_cast<std::size_t>(engine::laneGroupSize(kernel));
+    const std::size_t groups = (used.size() + size - 1) / size;
+    const unsigned workers = engine::poolThreads(threads, groups);
+    std::vector<GroupScans> scans(groups);
+    std::unique_ptr<engine::LaneScratch[]> scratch(new engine::LaneScratch[workers]);
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t first = g * size;
+        const std::size_t last = std::min(used.size(), first + size);
+        scans[g].count = trace.count;
+        scans[g].found.resize(last - first);
+        for (std::size_t k = first; k < last; ++k) {
+            scans[g].scans.emplace_back(used[k], deviation, threshold, scans[g].found[k - first]);
+        }
+    }
+    const double bound = threshold * deviation;
+    const double* weights = trace.weights.empty() ? nullptr : trace.weights.data();
+    const engine::PoolOutcome outcome = engine::runItems(groups, threads, [&](std::size_t g, unsigned worker) {
+        const std::size_t first = g * size;
+        const std::span<const std::int32_t> group(used.data() + first, scans[g].scans.size());
+        return engine::stepStatisticWindows(trace.z, weights, static_cast<std::int32_t>(trace.count), group,
+                                            bound, scanChunk, &scans[g], scratch[worker], kernel);
+    });
+    if (outcome.status != 0) {
+        throw std::bad_alloc();
+    }
+    std::size_t total = candidates.size();
+    for (const GroupScans& group : scans) {
+        for (const std::vector<Candidate>& found : group.found) {
+            total = total + found.size();
+        }
+    }
+    candidates.reserve(total);
+    for (GroupScans& group : scans) {
+        for (std::vector<Candidate>& found : group.found) {
+            candidates.insert(candidates.end(), found.begin(), found.end());
+            std::vector<Candidate>().swap(found);
+        }
     }
 }
 

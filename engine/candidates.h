@@ -13,7 +13,9 @@
 #ifndef ENGINE_CANDIDATES_H
 #define ENGINE_CANDIDATES_H
 
+#include "exact_math.h"
 #include "prepared_trace.h"
+#include "statistic_lanes.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,11 +30,61 @@ struct Candidate {
 // below 4).
 std::vector<std::int32_t> defaultWindows(std::int64_t count);
 
+// The scan of one window's statistic, position by position in ascending
+// order, so that the statistic may come a piece at a time: a position is a
+// candidate where |statistic| reaches the bound and peaks (above the value
+// before, not below the one after, or the mirror of that for negative
+// values); of those of one sign closer than the window, the strongest.
+class CandidateScan {
+public:
+    CandidateScan(std::int32_t window, double deviation, double threshold, std::vector<Candidate>& out)
+        : window_(window), deviation_(deviation), bound_(threshold * deviation), out_(&out) {}
+
+    double bound() const { return bound_; }
+
+    // Position i with its value and its neighbours' (after: 0 past the end).
+    // Inline: it runs for every position that reaches the bound.
+    void visit(std::int64_t i, double before, double value, double after)
+    {
+        // One branch, on the whole test: its parts are no better predicted.
+        const bool up = value > 0.0;
+        const bool upPeak = (value > before) & !(after > value);
+        const bool downPeak = (value < before) & !(after < value);
+        if ((up ? upPeak : downPeak) & (magnitude(value) >= bound_)) {
+            keep(i, magnitude(value), up);
+        }
+    }
+
+private:
+    // A peak of the given size and sign that reaches the bound.
+    void keep(std::int64_t i, double size, bool up);
+
+    std::int32_t window_;
+    double deviation_;
+    double bound_;
+    std::vector<Candidate>* out_;
+    // Index in *out_ of the last one kept of each sign, -1 for none.
+    std::int64_t lastKept_[2] = {-1, -1};
+};
+
 // Appends the candidates of one window whose statistic (stepStatistic of
 // the trace's z and weights at that window) reaches `threshold` noise
 // deviations, given the deviation `deviation` of the statistic (in units of z).
 void scanCandidates(const PreparedTrace& trace, std::int32_t window, double deviation,
                     double threshold, const double* statistic, std::vector<Candidate>& candidates);
+
+// Appends the candidates of every window, exactly those scanCandidates gives
+// for each window's stepStatistic in the order of `windows` (each window
+// 1 .. count), without the statistic of any window ever held whole: the
+// windows run side by side in SIMD lanes, chunk by chunk, each chunk scanned
+// as it is made (statistic_lanes.h). With threads > 1 (0: every core) the
+// groups of windows run on the worker pool, each into candidates of its
+// own, joined in window order: the same for every number of threads.
+// `kernel` is for tests. Throws std::bad_alloc when memory runs out.
+void windowCandidates(const PreparedTrace& trace, const std::vector<std::int32_t>& windows,
+                      double deviation, double threshold, unsigned threads,
+                      std::vector<Candidate>& candidates,
+                      engine::LaneKernel kernel = engine::LaneKernel::best);
 
 // Sorts candidates by position and keeps one per position (the strongest),
 // after moving each to the first sample at or after it that enters the fit

@@ -16,14 +16,6 @@ namespace engine::lanes {
 
 namespace {
 
-#if defined(__x86_64__) || defined(__i386__)
-#define LANES_X86 1
-// 32-bit Windows compilers do not realign the stack for 32-byte AVX spills.
-#if !(defined(_WIN32) && defined(__i386__))
-#define LANES_AVX 1
-#endif
-#endif
-
 void scalarUnweighted(const Group& g, double* rows)
 {
     runGroup<1, 4, UnweightedChains<1, 4>>(g, rows);

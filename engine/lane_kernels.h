@@ -9,6 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// The instruction sets this build has code for: x86 has SSE2 code, and AVX
+// code unless it is 32-bit Windows, whose compilers do not realign the
+// stack for 32-byte AVX spills.
+#if defined(__x86_64__) || defined(__i386__)
+#define LANES_X86 1
+#if !(defined(_WIN32) && defined(__i386__))
+#define LANES_AVX 1
+#endif
+#endif
+
 namespace engine::lanes {
 
 // The most traces any kernel runs side by side.
@@ -48,15 +58,53 @@ constexpr std::size_t scratchDoubles(int groupSize)
     return 2 * 3 * static_cast<std::size_t>(CHUNK) * static_cast<std::size_t>(groupSize);
 }
 
+// Windows of one trace side by side (lane_kernel_windows.h): lane k runs
+// window windows[k]; lanes from `lanes` on only fill the group (they repeat
+// lane 0's window) and deliver nothing. Every window is 1 .. count, count >= 2.
+struct WindowGroup {
+    const double* signal;
+    const double* weights;   // null in the unweighted form
+    std::int64_t count;
+    std::int64_t windows[MAX_GROUP];
+    int lanes;
+    double bound;            // a block is flagged where some |value| reaches it
+    WindowSink sink;         // statistic_lanes.h
+    void* context;
+};
+
+using WindowKernel = void (*)(const WindowGroup& group, double* rows);
+
+// Doubles of scratch a window kernel of `groupSize` lanes needs: four
+// streams of CHUNK rows, an output buffer of CHUNK + 8 values per lane and
+// flags (64 bits) per lane and block of positions, at most one per position.
+constexpr std::size_t windowScratchDoubles(int groupSize)
+{
+    const auto lanes = static_cast<std::size_t>(groupSize);
+    const auto chunk = static_cast<std::size_t>(CHUNK);
+    return 4 * chunk * lanes + (chunk + 8) * lanes + chunk * lanes;
+}
+
 struct KernelEntry {
     GroupKernel unweighted;
     GroupKernel weighted;
     int groupSize;
 };
 
+// The windows code of a kernel (lane_kernels_windows.cpp), with groupSize
+// lanes, and the same with half the vectors in flight for a last group of
+// at most narrowSize windows (half the work of a full pass).
+struct WindowEntry {
+    WindowKernel unweighted;
+    WindowKernel weighted;
+    int narrowSize;
+    WindowKernel narrowUnweighted;
+    WindowKernel narrowWeighted;
+};
+
 // The entry of a concrete kernel (not `best`); null when this build has no
 // such code.
 const KernelEntry* kernelEntry(LaneKernel kernel);
+const WindowEntry* windowEntry(LaneKernel kernel);
 
 // Whether the processor runs `kernel` (a concrete one this build has).
 bool processorRuns(LaneKernel kernel);

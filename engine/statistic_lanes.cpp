@@ -94,6 +94,58 @@ int stepStatisticLanes(std::span<const LaneTrace> traces, std::int32_t window, i
     return 0;
 }
 
+int stepStatisticWindows(const double* signal, const double* weights, std::int32_t count,
+                         std::span<const std::int32_t> windows, double bound, WindowSink sink,
+                         void* context, LaneScratch& scratch, LaneKernel kernel)
+{
+    for (const std::int32_t window : windows)
+        if (window < 1 || window > count)
+            return STATUS_WINDOW_TOO_LONG;
+    if (kernel == LaneKernel::best)
+        kernel = bestLaneKernel();
+    const lanes::KernelEntry* entry = lanes::kernelEntry(kernel);
+    const lanes::WindowEntry* code = lanes::windowEntry(kernel);
+    if (entry == nullptr || code == nullptr || !lanes::processorRuns(kernel))
+        return STATUS_LANES_UNAVAILABLE;
+    const auto size = static_cast<std::size_t>(entry->groupSize);
+    if (!scratch.reserve(lanes::windowScratchDoubles(static_cast<int>(size)), 0))
+        return STATUS_LANES_NO_MEMORY;
+
+    for (std::size_t first = 0; first < windows.size(); first += size) {
+        const std::size_t lanesHere = std::min(size, windows.size() - first);
+        const bool narrow = lanesHere <= static_cast<std::size_t>(code->narrowSize);
+        const int groupSize = narrow ? code->narrowSize : entry->groupSize;
+        lanes::WindowGroup group{};
+        group.signal = signal;
+        group.weights = weights;
+        group.count = count;
+        group.lanes = static_cast<int>(lanesHere);
+        group.bound = bound;
+        group.sink = sink;
+        group.context = context;
+        for (int k = 0; k < groupSize; ++k)
+            group.windows[k] = windows[first + (static_cast<std::size_t>(k) < lanesHere ? k : 0)];
+        // The sink numbers windows in the whole list: shift it by `first`.
+        struct Shifted {
+            WindowSink sink;
+            void* context;
+            int first;
+        } shifted{sink, context, static_cast<int>(first)};
+        group.context = &shifted;
+        group.sink = [](void* c, const WindowChunk& chunk) {
+            const auto* s = static_cast<const Shifted*>(c);
+            WindowChunk moved = chunk;
+            moved.lane = chunk.lane + s->first;
+            s->sink(s->context, moved);
+        };
+        const lanes::WindowKernel run =
+            narrow ? (weights != nullptr ? code->narrowWeighted : code->narrowUnweighted)
+                   : (weights != nullptr ? code->weighted : code->unweighted);
+        run(group, scratch.rows_);
+    }
+    return 0;
+}
+
 LaneKernel bestLaneKernel()
 {
     for (const LaneKernel kernel : {LaneKernel::avx512, LaneKernel::avx2, LaneKernel::sse2})

@@ -44,6 +44,13 @@
 // gathering each step's values from the traces (bench/bench_lanes.cpp,
 // bench/lane_layouts.h); unlike the first it needs only a fixed scratch
 // (rows for CHUNK positions, not for the whole of every trace).
+//
+// Windows of one trace: the same lanes can carry the chains of several
+// windows of ONE trace instead (stepStatisticWindows), lane k at its own
+// window with its own offsets and reflections; a long trace then computes
+// the statistics of all its windows at the cost of a few. They come a chunk
+// of positions at a time, to a consumer that takes each chunk as it is made
+// (lane_kernel_windows.h), so no array of the trace's length is needed.
 #ifndef ENGINE_STATISTIC_LANES_H
 #define ENGINE_STATISTIC_LANES_H
 
@@ -74,6 +81,33 @@ struct LaneTrace {
     double* statistic = nullptr;      // room for `count` values
 };
 
+// A chunk of positions of one window's statistic, as stepStatisticWindows
+// hands it over: positions first .. end - 1 (first >= 1), and the value at
+// position p in values[p - first + 2] for p from first - 2 on (the two
+// before `first` carried over from the chunk before; position 0 holds the
+// statistic's 0, and the slot before position 0 means nothing).
+// flags[b * flagStride] is 0 when none of the positions first - 1 + b *
+// block .. first - 1 + b * block + block - 1 that lie below end - 1 is a
+// candidate: a value whose magnitude reaches the call's bound (NaN never
+// does) and that peaks (above the one before and not below the one after
+// if positive, the mirror of that otherwise; CandidateScan in candidates.h).
+// Position end - 1 comes again, with its neighbour after, in the next
+// chunk's first block; the last position of the trace is never flagged.
+// The pointers hold only during the call.
+struct WindowChunk {
+    int lane;                    // index of the window in the call's list
+    std::int64_t first;
+    std::int64_t end;
+    const double* values;
+    const std::int64_t* flags;
+    int flagStride;
+    int block;
+};
+
+// Receives every chunk of every window, each window's chunks in order of
+// position (the windows of one group of lanes interleaved chunk by chunk).
+using WindowSink = void (*)(void* context, const WindowChunk& chunk);
+
 // Buffers a thread reuses from call to call (one per thread: not shared).
 class LaneScratch {
 public:
@@ -85,6 +119,9 @@ public:
 private:
     friend int stepStatisticLanes(std::span<const LaneTrace>, std::int32_t, int*, LaneScratch&,
                                   LaneKernel);
+    friend int stepStatisticWindows(const double*, const double*, std::int32_t,
+                                    std::span<const std::int32_t>, double, WindowSink, void*,
+                                    LaneScratch&, LaneKernel);
     // Room for `doubles` 64-byte aligned doubles and `entries` order entries;
     // false when memory runs out.
     bool reserve(std::size_t doubles, std::size_t entries);
@@ -107,6 +144,19 @@ private:
 // computed (the statuses are set all the same). Never throws.
 int stepStatisticLanes(std::span<const LaneTrace> traces, std::int32_t window, int* status,
                        LaneScratch& scratch, LaneKernel kernel = LaneKernel::best);
+
+// The statistics stepStatistic(signal, weights, count, windows[k], ...)
+// would give, for every k, bit for bit, handed to `sink` chunk by chunk
+// (see WindowChunk). The windows run in groups of laneGroupSize(kernel)
+// lanes, in the order given (a pass costs about the same however many of
+// its lanes are used, so a last group of at most half of them runs on the
+// kernel's code with half its vectors). The caller keeps count >= 2.
+// Returns 0; STATUS_WINDOW_TOO_LONG when a window is not within 1 .. count,
+// STATUS_LANES_NO_MEMORY or STATUS_LANES_UNAVAILABLE, with nothing handed
+// over then. Never throws (unless the sink does).
+int stepStatisticWindows(const double* signal, const double* weights, std::int32_t count,
+                         std::span<const std::int32_t> windows, double bound, WindowSink sink,
+                         void* context, LaneScratch& scratch, LaneKernel kernel = LaneKernel::best);
 
 // The kernel `best` stands for on this machine and build.
 LaneKernel bestLaneKernel();

@@ -1,7 +1,8 @@
 // An analysis in its three phases, so that a collection can compute the
 // step statistics of several traces at once (statistic_lanes.h) between the
 // first and the last: analyseTrace is beginAnalysis, then for every window
-// the statistic of the trace's z and weights and addCandidates, then
+// the statistic of the trace's z and weights and addCandidates (for a trace
+// alone, addWindowCandidates does all its windows at once), then
 // finishAnalysis.
 #ifndef ENGINE_TRACE_ANALYSIS_H
 #define ENGINE_TRACE_ANALYSIS_H
@@ -42,6 +43,10 @@ const double* analysisWeights(const TraceAnalysis& analysis);
 
 // The candidates of one window, from that window's statistic of trace.z.
 void addCandidates(TraceAnalysis& analysis, std::int32_t window, const double* statistic);
+
+// The candidates of every window at once, as addCandidates would give them
+// window by window (candidates.h: windowCandidates), on `threads` threads.
+void addWindowCandidates(TraceAnalysis& analysis, unsigned threads);
 
 // Segmentation, drift and report.
 void finishAnalysis(TraceAnalysis& analysis);

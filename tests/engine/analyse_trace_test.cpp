@@ -411,3 +411,36 @@ TEST(AnalyseTraces, EachTraceAsAloneWhateverTheThreads)
         EXPECT_EQ(failed, 9u);
     }
 }
+
+TEST(AnalyseTraces, OneLongTraceTheSameOnEveryThreadCount)
+{
+    // Long enough for windows of more groups of lanes than one, so that the
+    // threads share them; with a gap, so that the weighted form runs too.
+    for (const bool gap : {false, true}) {
+        const std::int64_t count = 70001;
+        std::vector<double> x = staircase(count, stepsEvery(count, 300, 7), 2.0, 1.0, 8);
+        if (gap) {
+            x[1234] = NaN;
+        }
+        std::vector<double> alone(x.size());
+        TraceReport report;
+        ASSERT_EQ(analyseTrace(x.data(), nullptr, static_cast<std::int32_t>(count), {}, alone.data(), report),
+                  ENGINE_OK);
+        ASSERT_GT(report.windows.size(), 9u);
+        ASSERT_GT(report.steps.size(), 100u);
+        for (const unsigned threads : {1u, 2u, 5u, 0u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, gap " + std::to_string(gap));
+            std::vector<double> levels(x.size());
+            const TraceInput input{x.data(), nullptr, static_cast<std::int32_t>(count), levels.data()};
+            std::vector<TraceReport> got;
+            std::size_t failed = 99;
+            ASSERT_EQ(analyseTraces(&input, 1, {}, threads, got, failed), ENGINE_OK);
+            EXPECT_EQ(std::memcmp(levels.data(), alone.data(), sizeof(double) * levels.size()), 0);
+            ASSERT_EQ(got[0].steps.size(), report.steps.size());
+            for (std::size_t s = 0; s < report.steps.size(); ++s) {
+                EXPECT_EQ(got[0].steps[s].position, report.steps[s].position);
+                EXPECT_EQ(got[0].steps[s].significance, report.steps[s].significance);
+            }
+        }
+    }
+}

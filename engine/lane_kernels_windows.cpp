@@ -1,0 +1,156 @@
+// The kernels of the windows of one trace (lane_kernel_windows.h), once per
+// width and instruction set as in lane_kernels.cpp, each also with half its
+// vectors for a last group of few windows; a file of their own, so that
+// the two sets of kernels compile side by side.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+#include "lane_kernel_windows.h"
+
+namespace engine::lanes {
+
+namespace {
+
+void scalarUnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<1, 4, UnweightedWindowChains<1, 4>>(g, rows);
+}
+
+void scalarWeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<1, 4, WeightedWindowChains<1, 4>>(g, rows);
+}
+
+void scalarNarrowUnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<1, 2, UnweightedWindowChains<1, 2>>(g, rows);
+}
+
+void scalarNarrowWeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<1, 2, WeightedWindowChains<1, 2>>(g, rows);
+}
+
+#ifdef LANES_X86
+__attribute__((target("sse2"))) void sse2UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<2, 4, UnweightedWindowChains<2, 4>>(g, rows);
+}
+
+__attribute__((target("sse2"))) void sse2WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<2, 4, WeightedWindowChains<2, 4>>(g, rows);
+}
+
+__attribute__((target("sse2"))) void sse2NarrowUnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<2, 2, UnweightedWindowChains<2, 2>>(g, rows);
+}
+
+__attribute__((target("sse2"))) void sse2NarrowWeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<2, 2, WeightedWindowChains<2, 2>>(g, rows);
+}
+#endif
+
+#ifdef LANES_AVX
+__attribute__((target("avx2"))) void avx2UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<4, 2, UnweightedWindowChains<4, 2>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<4, 2, WeightedWindowChains<4, 2>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2NarrowUnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<4, 1, UnweightedWindowChains<4, 1>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2NarrowWeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<4, 1, WeightedWindowChains<4, 1>>(g, rows);
+}
+
+__attribute__((target("avx512f"))) void avx512UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
+}
+
+__attribute__((target("avx512f"))) void avx512WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
+}
+
+__attribute__((target("avx512f"))) void avx512NarrowUnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 1, UnweightedWindowChains<8, 1>>(g, rows);
+}
+
+__attribute__((target("avx512f"))) void avx512NarrowWeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2x8UnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2x8WeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2x8NarrowUnweightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 1, UnweightedWindowChains<8, 1>>(g, rows);
+}
+
+__attribute__((target("avx2"))) void avx2x8NarrowWeightedWindows(const WindowGroup& g, double* rows)
+{
+    runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
+}
+#endif
+
+constexpr WindowEntry SCALAR{scalarUnweightedWindows, scalarWeightedWindows, 2, scalarNarrowUnweightedWindows,
+                             scalarNarrowWeightedWindows};
+#ifdef LANES_X86
+constexpr WindowEntry SSE2{sse2UnweightedWindows, sse2WeightedWindows, 4, sse2NarrowUnweightedWindows,
+                           sse2NarrowWeightedWindows};
+#endif
+#ifdef LANES_AVX
+constexpr WindowEntry AVX2{avx2UnweightedWindows, avx2WeightedWindows, 4, avx2NarrowUnweightedWindows,
+                           avx2NarrowWeightedWindows};
+constexpr WindowEntry AVX512{avx512UnweightedWindows, avx512WeightedWindows, 8, avx512NarrowUnweightedWindows,
+                             avx512NarrowWeightedWindows};
+constexpr WindowEntry AVX2X8{avx2x8UnweightedWindows, avx2x8WeightedWindows, 8, avx2x8NarrowUnweightedWindows,
+                             avx2x8NarrowWeightedWindows};
+#endif
+
+}  // namespace
+
+const WindowEntry* windowEntry(LaneKernel kernel)
+{
+    switch (kernel) {
+    case LaneKernel::scalar:
+        return &SCALAR;
+#ifdef LANES_X86
+    case LaneKernel::sse2:
+        return &SSE2;
+#endif
+#ifdef LANES_AVX
+    case LaneKernel::avx2:
+        return &AVX2;
+    case LaneKernel::avx512:
+        return &AVX512;
+    case LaneKernel::avx2x8:
+        return &AVX2X8;
+#endif
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace engine::lanes

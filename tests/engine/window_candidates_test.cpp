@@ -1,0 +1,179 @@
+// The windows of one trace side by side in the lanes, fused with the
+// candidate scan (windowCandidates), against stepStatistic and
+// scanCandidates window by window: the same candidates in the same order,
+// bit for bit, for every kernel this machine runs (each forced in turn), on
+// traces of awkward lengths, both forms, NaN, infinities and zero weights,
+// and for any number of threads.
+#include "candidates.h"
+#include "statistic_lanes.h"
+#include "test_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Test names show the kernel by name (defined in statistic_lanes_test.cpp).
+void PrintTo(LaneKernel kernel, std::ostream* os);
+
+}  // namespace engine
+
+namespace {
+
+using namespace testsupport;
+using engine::LaneKernel;
+
+constexpr LaneKernel CONCRETE_KERNELS[] = {LaneKernel::scalar, LaneKernel::sse2, LaneKernel::avx2,
+                                           LaneKernel::avx512, LaneKernel::avx2x8};
+
+struct Trace {
+    std::vector<double> z;
+    std::vector<double> weights;  // empty: unweighted
+    PreparedTrace prepared()
+    {
+        PreparedTrace t;
+        t.count = static_cast<std::int64_t>(z.size());
+        t.z = z.data();
+        t.weights = weights;
+        return t;
+    }
+};
+
+std::vector<Candidate> windowByWindow(const PreparedTrace& trace, const std::vector<std::int32_t>& windows,
+                                      double deviation, double threshold)
+{
+    std::vector<Candidate> found;
+    std::vector<double> statistic(static_cast<std::size_t>(trace.count));
+    for (const std::int32_t window : windows) {
+        if (window > trace.count)
+            continue;
+        stepStatistic(trace.z, trace.weights.empty() ? nullptr : trace.weights.data(),
+                      static_cast<std::int32_t>(trace.count), window, statistic.data());
+        scanCandidates(trace, window, deviation, threshold, statistic.data(), found);
+    }
+    return found;
+}
+
+::testing::AssertionResult sameCandidates(const std::vector<Candidate>& actual, const std::vector<Candidate>& expected)
+{
+    for (std::size_t k = 0; k < std::min(actual.size(), expected.size()); ++k) {
+        const Candidate& a = actual[k];
+        const Candidate& e = expected[k];
+        if (a.position != e.position || a.window != e.window || !sameDouble(a.strength, e.strength))
+            return ::testing::AssertionFailure()
+                   << "candidate " << k << ": position " << a.position << " window " << a.window << " strength "
+                   << describe(a.strength) << ", expected " << e.position << " " << e.window << " "
+                   << describe(e.strength);
+    }
+    if (actual.size() != expected.size())
+        return ::testing::AssertionFailure() << actual.size() << " candidates, expected " << expected.size();
+    return ::testing::AssertionSuccess();
+}
+
+class WindowCandidates : public ::testing::TestWithParam<LaneKernel> {
+protected:
+    void SetUp() override
+    {
+        if (!engine::laneKernelRuns(GetParam()))
+            GTEST_SKIP() << engine::laneKernelName(GetParam()) << " does not run on this machine";
+    }
+
+    // Candidates at a bound that takes every peak and at one that takes
+    // some, on 1 and 3 threads, equal to the window-by-window ones.
+    void expectWindowByWindow(Trace& t, const std::vector<std::int32_t>& windows)
+    {
+        const PreparedTrace trace = t.prepared();
+        double scale = 0.0;
+        for (const double v : t.z)
+            if (std::isfinite(v))
+                scale = std::max(scale, std::fabs(v));
+        for (const double threshold : {0.0, 0.2}) {
+            const double deviation = scale > 0.0 ? scale : 1.0;
+            const std::vector<Candidate> expected = windowByWindow(trace, windows, deviation, threshold);
+            for (const unsigned threads : {1u, 3u}) {
+                SCOPED_TRACE("threshold " + std::to_string(threshold) + ", " + std::to_string(threads) + " threads");
+                std::vector<Candidate> found{Candidate{-5, -5, -5.0}};
+                windowCandidates(trace, windows, deviation, threshold, threads, found, GetParam());
+                ASSERT_FALSE(found.empty());
+                EXPECT_EQ(found.front().position, -5) << "what was there before is kept";
+                found.erase(found.begin());
+                EXPECT_TRUE(sameCandidates(found, expected));
+            }
+        }
+    }
+};
+
+// Lengths around the lane width, the chunk and the group; windows from 1 to
+// the whole trace, more of them than a group holds, in no order, with
+// repeats and with ones longer than the trace (left out).
+TEST_P(WindowCandidates, EqualWindowByWindow)
+{
+    Random random(0x51d0e);
+    for (const double weightedShare : {0.0, 1.0}) {
+        for (const std::int32_t count : {1, 2, 3, 5, 8, 17, 511, 512, 513, 1027, 2600}) {
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE((weightedShare > 0 ? "weighted, " : "unweighted, ") + std::to_string(count) +
+                             " samples, round " + std::to_string(round));
+                Trace t{random.signal(static_cast<std::size_t>(count)), {}};
+                if (random.chance(weightedShare))
+                    t.weights = random.weights(static_cast<std::size_t>(count));
+                std::vector<std::int32_t> windows{2, 1, 3, 4, 8, 16, 64, 511, 512, 513, 700, count, count - 1, count + 1, 2};
+                for (int k = 0; k < 6; ++k)
+                    windows.push_back(random.integer(1, count + 1));
+                expectWindowByWindow(t, windows);
+            }
+        }
+    }
+}
+
+// A trace as the engine prepares it (gaps of weight 0 and value 0, the
+// rest weighted about 1) and the engine's own ladder of windows.
+TEST_P(WindowCandidates, EngineLadderWithGaps)
+{
+    Random random(0x7a11);
+    const std::int32_t count = 5000;
+    Trace t{std::vector<double>(count), std::vector<double>(count, 1.0)};
+    double level = 0.0;
+    for (std::int32_t j = 0; j < count; ++j) {
+        if (random.chance(0.01))
+            level = random.real(-5.0, 5.0);
+        t.z[j] = level + random.real(-1.0, 1.0);
+        if (j % 700 < 9) {
+            t.z[j] = 0.0;
+            t.weights[j] = 0.0;
+        }
+    }
+    expectWindowByWindow(t, defaultWindows(count));
+    t.weights.clear();
+    expectWindowByWindow(t, defaultWindows(count));
+}
+
+std::string kernelName(const ::testing::TestParamInfo<LaneKernel>& info)
+{
+    return engine::laneKernelName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, WindowCandidates, ::testing::ValuesIn(CONCRETE_KERNELS), kernelName);
+
+// A window outside 1 .. count hands nothing over.
+TEST(StatisticWindows, WindowOutsideTheTraceHandsNothingOver)
+{
+    const std::vector<double> x{1, 2, 3, 4};
+    engine::LaneScratch scratch;
+    int chunks = 0;
+    const auto count = [](void* context, const engine::WindowChunk&) { ++*static_cast<int*>(context); };
+    for (const std::vector<std::int32_t>& windows : {std::vector<std::int32_t>{2, 5}, std::vector<std::int32_t>{0, 2}}) {
+        EXPECT_EQ(engine::stepStatisticWindows(x.data(), nullptr, 4, windows, 0.0, count, &chunks, scratch),
+                  STATUS_WINDOW_TOO_LONG);
+    }
+    EXPECT_EQ(chunks, 0);
+    EXPECT_EQ(engine::stepStatisticWindows(x.data(), nullptr, 4, std::vector<std::int32_t>{2, 4}, 0.0, count, &chunks,
+                                           scratch),
+              0);
+    EXPECT_GT(chunks, 0);
+}
+
+}  // namespace
