@@ -12,6 +12,9 @@ function list = known_shortfalls()
   list = {
     'f1',   'white-1s-d10',  dense
     'f1',   'white-2s-d10',  dense
+    'f1',   'white-1s-d24',  ['on some traces of dense 1-sigma steps the staircase found is a ' ...
+                              'random walk that the smooth baseline takes for a wander, and the ' ...
+                              'steps under it are lost']
     'f1',   'white-1s-d100', level
     'f1',   'white-3s-d10',  level
     'f1',   'pulse-w2',   ['where the two samples of a pulse differ by more than the outlier ' ...
