@@ -460,18 +460,26 @@ const double* analysisWeights(const TraceAnalysis& a)
     return a.trace.weights.empty() ? nullptr : a.trace.weights.data();
 }
 
+namespace {
+
+// Candidates are kept at the lower of the two stages' penalties: the
+// segmentation may use it.
+double scanThreshold(const TraceAnalysis& a)
+{
+    return candidateThreshold(wherePenalty(a, static_cast<std::size_t>(a.trace.count)));
+}
+
+}  // namespace
+
 void addCandidates(TraceAnalysis& a, std::int32_t window, const double* statistic)
 {
-    // At the lower of the penalties: the segmentation may use it.
-    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor),
-                   candidateThreshold(wherePenalty(a, static_cast<std::size_t>(a.trace.count))),
-                   statistic, a.candidates);
+    scanCandidates(a.trace, window, a.sigma * std::sqrt(a.factor), scanThreshold(a), statistic, a.candidates);
 }
 
 void addWindowCandidates(TraceAnalysis& a, unsigned threads)
 {
-    windowCandidates(a.trace, a.windows, a.sigma * std::sqrt(a.factor), candidateThreshold(a.penaltyFactor),
-                     threads, a.candidates);
+    windowCandidates(a.trace, a.windows, a.sigma * std::sqrt(a.factor), scanThreshold(a), threads,
+                     a.candidates);
 }
 
 void finishAnalysis(TraceAnalysis& a)

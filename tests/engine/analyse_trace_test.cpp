@@ -366,11 +366,15 @@ TEST(CheckStepSettings, NamesTheFirstBadSetting)
 TEST(AnalyseTraces, EachTraceAsAloneWhateverTheThreads)
 {
     // Mixed lengths, an empty trace, gaps; one of them fails when missing
-    // samples are errors.
+    // samples are errors. The last few share a length, so they share lanes,
+    // and carry dense small steps, where the second stage's candidates count.
     std::vector<std::vector<double>> signals;
     for (unsigned k = 0; k < 23; ++k) {
         const std::int64_t count = k == 5 ? 0 : 50 + 397 * k;
         signals.push_back(staircase(count, stepsEvery(count, 40, k), 3.0, 1.0, 100 + k));
+    }
+    for (unsigned k = 0; k < 4; ++k) {
+        signals.push_back(staircase(3000, stepsEvery(3000, 12, 50 + k), 1.5, 1.0, 200 + k));
     }
     signals[9][17] = NaN;
     signals[14][3] = NaN;
