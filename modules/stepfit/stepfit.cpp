@@ -108,9 +108,19 @@ StepSettings readSettings(const mxArray* array, int& threads)
     return settings;
 }
 
+// A new double matrix every element of which the gateway or the engine
+// writes: without a zero fill where the host can leave it out, so that the
+// pages are first touched where they are written (the levels by the worker
+// threads, each its own traces'). This project's own mex.h (the Windows
+// plug-ins, the embedded test host) has only the zero-filled creator.
 mxArray* createMatrix(std::size_t rows, std::size_t columns)
 {
+#if defined(HOST_MEX_API_MEX_H)
     return mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL);
+#else
+    return mxCreateUninitNumericMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns),
+                                       mxDOUBLE_CLASS, mxREAL);
+#endif
 }
 
 
@@ -272,7 +282,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* levels = nullptr;
     double* workspace = nullptr;
     if (slots > OUT_LEVELS) {
-        plhs[OUT_LEVELS] = mxCreateDoubleMatrix(static_cast<mwSize>(count), 1, mxREAL);
+        plhs[OUT_LEVELS] = createMatrix(static_cast<std::size_t>(count), 1);
         levels = mxGetPr(plhs[OUT_LEVELS]);
     } else {
         workspace = static_cast<double*>(mxMalloc(sizeof(double) * (count > 0 ? count : 1)));
