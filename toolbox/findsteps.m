@@ -281,25 +281,21 @@ end
 % is cut into its traces' rows at once, and the structs are made from the
 % cut columns, without a loop over the traces.
 function r = traceReports(count, perTrace, s, g, outliers, windows)
-  st = byTrace(s, 2:5, count);
-  sg = byTrace(g, 2:6, count);
-  steps = struct('position', st(:, 1), 'size', st(:, 2), 'significance', st(:, 3), ...
-                 'window', st(:, 4));
-  segments = struct('first', sg(:, 1), 'last', sg(:, 2), 'length', sg(:, 3), ...
-                    'level', sg(:, 4), 'error', sg(:, 5));
-  r = struct('noise', num2cell(perTrace(1:count, 1)), ...
-             'correlation', num2cell(perTrace(1:count, 2)), ...
-             'penalty', num2cell(perTrace(1:count, 3)), ...
-             'windows', byTrace(windows, 2, count), ...
-             'steps', num2cell(steps), 'segments', num2cell(segments), ...
-             'outliers', byTrace(outliers, 2, count));
+  steps = cell2struct(byTrace(s, 2:5, count), {'position', 'size', 'significance', 'window'}, 2);
+  segments = cell2struct(byTrace(g, 2:6, count), {'first', 'last', 'length', 'level', 'error'}, 2);
+  r = cell2struct([num2cell(perTrace(1:count, 1:3)), byTrace(windows, 2, count), ...
+                   num2cell(steps), num2cell(segments), byTrace(outliers, 2, count)], ...
+                  {'noise', 'correlation', 'penalty', 'windows', 'steps', 'segments', 'outliers'}, 2);
 end
 
 % The given columns of an engine table cut by trace: cells(k, j) holds
 % column columns(j) of trace k's rows (a 0-by-1 column when it has none).
 function cells = byTrace(table, columns, count)
-  rows = accumarray(table(:, 1), 1, [count, 1]);
-  cells = mat2cell(table(:, columns), rows, ones(1, numel(columns)));
+  if count == 1
+    cells = num2cell(table(:, columns), 1);  % accumarray would cost a single trace more than the rest
+  else
+    cells = mat2cell(table(:, columns), accumarray(table(:, 1), 1, [count, 1]), ones(1, numel(columns)));
+  end
 end
 
 function args = timeArgs(opts, k, count)
