@@ -152,9 +152,8 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   if nargin < 1
     error('findsteps:nargin', 'a signal (input 1) is required.');
   end
-  [traces, shape, kind] = collectTraces(signal);
+  [pieces, lengths, shape, kind] = collectTraces(signal);
   opts = parseOptions(varargin);
-  lengths = cellfun(@numel, traces);
   if sum(lengths) > 2147483647
     error('findsteps:tooLarge', 'signal (input 1) has more than 2147483647 samples.');
   end
@@ -162,10 +161,10 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   if timed
     sampletimes(lengths, opts.rate, opts.time, 'findsteps');  % checked before the analysis
   end
-  if isscalar(traces)
-    x = traces{1};  % no copy: a long trace is not held twice during the call
+  if isscalar(pieces)
+    x = pieces{1};  % no copy: a long trace is not held twice during the call
   else
-    x = vertcat(traces{:}, zeros(0, 1));
+    x = vertcat(pieces{:}, zeros(0, 1));
   end
   weights = opts.weights;
   if ~isempty(weights)
@@ -188,52 +187,42 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
     rethrow(err);
   end
 
-  count = numel(traces);
-  reports = cell(count, 1);
-  % The engine's tables list the rows of trace 1, then of trace 2, ...
-  byTrace = @(table) mat2cell(table, accumarray(table(:, 1), 1, [count, 1]), columns(table));
+  count = numel(lengths);
+  info = traceReports(count, perTrace, steps, segments, outliers, windows);
   if count == 1
     levelsOf = {fitted};  % no copy, as above
-    stepsOf = {steps};
-    segmentsOf = {segments};
-    outliersOf = {outliers};
-    windowsOf = {windows};
-  elseif count > 1
-    levelsOf = mat2cell(fitted, lengths(:), 1);
-    stepsOf = byTrace(steps);
-    segmentsOf = byTrace(segments);
-    outliersOf = byTrace(outliers);
-    windowsOf = byTrace(windows);
   else
-    levelsOf = cell(0, 1);
+    levelsOf = mat2cell(fitted, lengths(:), 1);  % pieces of fitted, not copies
   end
-  for k = 1:count
-    reports{k} = traceInfo(k, perTrace, stepsOf{k}, segmentsOf{k}, outliersOf{k}, windowsOf{k});
-    if timed
+  if timed
+    for k = 1:count
       args = timeArgs(opts, k, count);
-      table = steptable(reports{k}.steps.position, levelsOf{k}, reports{k}, args{:});
-      reports{k}.segments = table.segments;
-      reports{k}.steps = table.steps;
+      table = steptable(info(k).steps.position, levelsOf{k}, info(k), args{:});
+      info(k).segments = table.segments;
+      info(k).steps = table.steps;
     end
   end
 
   if strcmp(kind, 'vector')
-    breakpoints = reports{1}.steps.position;
-    levels = reshape(levelsOf{1}, shape);
-    info = reports{1};
+    breakpoints = info.steps.position;
+    levels = reshape(fitted, shape);
   else
-    breakpoints = reshape(cellfun(@(r) r.steps.position, reports, 'UniformOutput', false), shape);
+    breakpoints = cell(shape);
     if count > 0
-      info = reshape([reports{:}], shape);
-    else  % an empty collection: a struct array without elements, with the fields
-      info = repmat(traceInfo(1, zeros(1, 3), zeros(0, 5), zeros(0, 6), zeros(0, 2), ...
-                              zeros(0, 2)), shape);
+      found = [info.steps];
+      breakpoints(:) = {found.position};
     end
+    info = reshape(info, shape);
     if strcmp(kind, 'matrix')
       levels = reshape(fitted, [numel(x) / count, count]);
     else
-      levels = reshape(cellfun(@(l, t) reshape(l, size(t)), levelsOf, originals(signal), ...
-                               'UniformOutput', false), shape);
+      % Each trace's levels take the shape of the trace: only those that
+      % are not columns need it.
+      levels = reshape(levelsOf, shape);
+      reshaped = find(cellfun('size', signal, 2) ~= 1 | cellfun('ndims', signal) ~= 2);
+      for k = reshaped(:)'
+        levels{k} = reshape(levels{k}, size(signal{k}));
+      end
     end
   end
   if nargout == 0
@@ -255,19 +244,30 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   end
 end
 
-% The traces of SIGNAL as double columns, the shape of the collection, and
-% whether it is a 'vector', a 'matrix' (columns) or a 'cell' array.
-function [traces, shape, kind] = collectTraces(signal)
+% The traces of SIGNAL as double columns to be laid end to end (PIECES; a
+% vector or a matrix of columns is one piece, held without a copy), the
+% length of each trace, the shape of the collection, and whether it is a
+% 'vector', a 'matrix' (columns) or a 'cell' array. A collection is checked
+% and measured without a loop over its traces.
+function [pieces, lengths, shape, kind] = collectTraces(signal)
   if iscell(signal)
     kind = 'cell';
     shape = size(signal);
-    traces = cell(numel(signal), 1);
-    for k = 1:numel(signal)
-      if ~isTrace(signal{k}) || (~isvector(signal{k}) && ~isempty(signal{k}))
-        error('findsteps:signal', ...
-              'trace %d of signal (input 1) must be a real, non-sparse numeric vector.', k);
-      end
-      traces{k} = double(signal{k}(:));
+    pieces = signal(:);
+    lengths = cellfun('prodofsize', pieces);
+    rows = cellfun('size', pieces, 1);
+    columns = cellfun('size', pieces, 2);
+    vector = cellfun('ndims', pieces) == 2 & (rows == 1 | columns == 1);
+    bad = find(~(cellfun(@isnumeric, pieces) | cellfun('islogical', pieces)) ...
+               | ~cellfun('isreal', pieces) | cellfun(@issparse, pieces) ...
+               | ~(vector | lengths == 0), 1);
+    if ~isempty(bad)
+      error('findsteps:signal', ...
+            'trace %d of signal (input 1) must be a real, non-sparse numeric vector.', bad);
+    end
+    % Double columns go in as they are; only the other traces are converted.
+    for k = find(~(cellfun('isclass', pieces, 'double') & columns == 1))'
+      pieces{k} = double(pieces{k}(:));
     end
     return;
   end
@@ -280,35 +280,41 @@ function [traces, shape, kind] = collectTraces(signal)
   if isvector(signal)
     kind = 'vector';
     shape = size(signal);
-    traces = {double(signal(:))};
+    lengths = numel(signal);
   elseif ndims(signal) == 2
     kind = 'matrix';
     shape = [1, size(signal, 2)];
-    traces = num2cell(double(signal), 1)';
+    lengths = repmat(size(signal, 1), size(signal, 2), 1);
   else
     error('findsteps:signal', 'signal (input 1) must be a vector or a matrix of columns.');
   end
-end
-
-function shapes = originals(signal)
-  shapes = signal(:);
+  pieces = {double(signal(:))};
 end
 
 function ok = isTrace(value)
   ok = (isnumeric(value) || islogical(value)) && isreal(value) && ~issparse(value);
 end
 
-% The report of trace k from its rows of the engine's tables.
-function r = traceInfo(k, perTrace, s, g, outliers, windows)
-  r.noise = perTrace(k, 1);
-  r.correlation = perTrace(k, 2);
-  r.penalty = perTrace(k, 3);
-  r.windows = windows(:, 2);
-  r.steps = struct('position', s(:, 2), 'size', s(:, 3), 'significance', s(:, 4), ...
-                   'window', s(:, 5));
-  r.segments = struct('first', g(:, 2), 'last', g(:, 3), 'length', g(:, 4), ...
-                      'level', g(:, 5), 'error', g(:, 6));
-  r.outliers = outliers(:, 2);
+% The reports of the COUNT traces, a COUNT-by-1 struct array, from the
+% engine's tables (their rows list trace 1, then trace 2, ...): each table
+% is cut into its traces' rows at once, and the structs are made from the
+% cut columns, without a loop over the traces.
+function r = traceReports(count, perTrace, s, g, outliers, windows)
+  steps = cell2struct(byTrace(s, 2:5, count), {'position', 'size', 'significance', 'window'}, 2);
+  segments = cell2struct(byTrace(g, 2:6, count), {'first', 'last', 'length', 'level', 'error'}, 2);
+  r = cell2struct([num2cell(perTrace(1:count, 1:3)), byTrace(windows, 2, count), ...
+                   num2cell(steps), num2cell(segments), byTrace(outliers, 2, count)], ...
+                  {'noise', 'correlation', 'penalty', 'windows', 'steps', 'segments', 'outliers'}, 2);
+end
+
+% The given columns of an engine table cut by trace: cells(k, j) holds
+% column columns(j) of trace k's rows (a 0-by-1 column when it has none).
+function cells = byTrace(table, columns, count)
+  if count == 1
+    cells = num2cell(table(:, columns), 1);  % accumarray would cost a single trace more than the rest
+  else
+    cells = mat2cell(table(:, columns), accumarray(table(:, 1), 1, [count, 1]), ones(1, numel(columns)));
+  end
 end
 
 function args = timeArgs(opts, k, count)

@@ -14,7 +14,9 @@
 
 #include "gateway_support.h"
 #include "step_engine.h"
+#include "worker_pool.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -108,92 +110,146 @@ StepSettings readSettings(const mxArray* array, int& threads)
     return settings;
 }
 
+// A new double matrix every element of which the gateway or the engine
+// writes: without a zero fill where the host can leave it out, so that the
+// pages are first touched where they are written (the levels by the worker
+// threads, each its own traces'). This project's own mex.h (the Windows
+// plug-ins, the embedded test host) has only the zero-filled creator.
 mxArray* createMatrix(std::size_t rows, std::size_t columns)
 {
+#if defined(HOST_MEX_API_MEX_H)
     return mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns), mxREAL);
+#else
+    return mxCreateUninitNumericMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns),
+                                       mxDOUBLE_CLASS, mxREAL);
+#endif
 }
 
 
-// Copies the reports into the result arrays of the slots that exist.
-void writeResults(const std::vector<TraceReport>& reports, int slots, mxArray* plhs[])
-{
-    std::size_t steps = 0, segments = 0, outliers = 0, windows = 0;
-    for (const TraceReport& r : reports) {
-        steps += r.steps.size();
-        segments += r.segments.size();
-        outliers += r.outliers.size();
-        windows += r.windows.size();
-    }
-    const std::size_t traces = reports.size();
+// Where the rows of one trace begin in each table.
+struct RowOffsets {
+    std::size_t step = 0, segment = 0, outlier = 0, window = 0;
+};
+
+// The result tables of the slots that exist, and where they are written.
+struct Tables {
+    std::size_t traces = 0;
+    RowOffsets rows;   // the rows of every table
     double* step = nullptr;
     double* trace = nullptr;
     double* segment = nullptr;
     double* outlier = nullptr;
     double* window = nullptr;
-    plhs[OUT_STEPS] = createMatrix(steps, STEP_END);
-    step = mxGetPr(plhs[OUT_STEPS]);
+};
+
+// Writes the rows of trace t, the first of each table at `at`.
+void writeTrace(const Tables& out, std::size_t t, const TraceReport& r, RowOffsets at)
+{
+    // Column-major: element (row, column) of a rows-by-n matrix.
+    const std::size_t steps = out.rows.step, segments = out.rows.segment;
+    const std::size_t outliers = out.rows.outlier, windows = out.rows.window;
+    const double number = static_cast<double>(t + 1);
+    for (const Step& x : r.steps) {
+        const std::size_t s = at.step++;
+        out.step[STEP_TRACE * steps + s] = number;
+        out.step[STEP_POSITION * steps + s] = x.position + 1.0;
+        out.step[STEP_SIZE * steps + s] = x.size;
+        out.step[STEP_SIGNIFICANCE * steps + s] = x.significance;
+        out.step[STEP_WINDOW * steps + s] = x.window;
+    }
+    if (out.trace != nullptr) {
+        const std::size_t traces = out.traces;
+        out.trace[TRACE_NOISE * traces + t] = r.noise;
+        out.trace[TRACE_CORRELATION * traces + t] = r.correlation;
+        out.trace[TRACE_PENALTY * traces + t] = r.penalty;
+        out.trace[TRACE_STEPS * traces + t] = static_cast<double>(r.steps.size());
+        out.trace[TRACE_OUTLIERS * traces + t] = static_cast<double>(r.outliers.size());
+    }
+    if (out.segment != nullptr) {
+        for (const Segment& x : r.segments) {
+            const std::size_t g = at.segment++;
+            out.segment[SEGMENT_TRACE * segments + g] = number;
+            out.segment[SEGMENT_FIRST * segments + g] = x.first + 1.0;
+            out.segment[SEGMENT_LAST * segments + g] = x.last + 1.0;
+            out.segment[SEGMENT_SAMPLES * segments + g] = x.samples;
+            out.segment[SEGMENT_LEVEL * segments + g] = x.level;
+            out.segment[SEGMENT_ERROR * segments + g] = x.error;
+        }
+    }
+    if (out.outlier != nullptr) {
+        for (const std::int32_t x : r.outliers) {
+            const std::size_t o = at.outlier++;
+            out.outlier[OUTLIER_TRACE * outliers + o] = number;
+            out.outlier[OUTLIER_POSITION * outliers + o] = x + 1.0;
+        }
+    }
+    if (out.window != nullptr) {
+        for (const std::int32_t x : r.windows) {
+            const std::size_t w = at.window++;
+            out.window[WINDOW_TRACE * windows + w] = number;
+            out.window[WINDOW_LENGTH * windows + w] = x;
+        }
+    }
+}
+
+// Traces whose rows one job of the pool writes.
+constexpr std::size_t TRACES_PER_JOB = 64;
+
+// Copies the reports into the result arrays of the slots that exist. The
+// arrays are created here, on the calling thread; the worker threads then
+// write the rows, every trace its own at offsets summed beforehand (plain
+// memory only), so a large table's pages are first touched on many cores.
+// The same doubles land in the same places for any number of threads.
+void writeResults(const std::vector<TraceReport>& reports, int slots, unsigned threads, mxArray* plhs[])
+{
+    Tables out;
+    out.traces = reports.size();
+    // The offsets of every job's first trace (may throw std::bad_alloc
+    // before any array exists).
+    const std::size_t jobs = (out.traces + TRACES_PER_JOB - 1) / TRACES_PER_JOB;
+    std::vector<RowOffsets> jobStart(jobs);
+    for (std::size_t t = 0; t < out.traces; ++t) {
+        if (t % TRACES_PER_JOB == 0)
+            jobStart[t / TRACES_PER_JOB] = out.rows;
+        const TraceReport& r = reports[t];
+        out.rows.step += r.steps.size();
+        out.rows.segment += r.segments.size();
+        out.rows.outlier += r.outliers.size();
+        out.rows.window += r.windows.size();
+    }
+    plhs[OUT_STEPS] = createMatrix(out.rows.step, STEP_END);
+    out.step = mxGetPr(plhs[OUT_STEPS]);
     if (slots > OUT_TRACES) {
-        plhs[OUT_TRACES] = createMatrix(traces, TRACE_END);
-        trace = mxGetPr(plhs[OUT_TRACES]);
+        plhs[OUT_TRACES] = createMatrix(out.traces, TRACE_END);
+        out.trace = mxGetPr(plhs[OUT_TRACES]);
     }
     if (slots > OUT_SEGMENTS) {
-        plhs[OUT_SEGMENTS] = createMatrix(segments, SEGMENT_END);
-        segment = mxGetPr(plhs[OUT_SEGMENTS]);
+        plhs[OUT_SEGMENTS] = createMatrix(out.rows.segment, SEGMENT_END);
+        out.segment = mxGetPr(plhs[OUT_SEGMENTS]);
     }
     if (slots > OUT_OUTLIERS) {
-        plhs[OUT_OUTLIERS] = createMatrix(outliers, OUTLIER_END);
-        outlier = mxGetPr(plhs[OUT_OUTLIERS]);
+        plhs[OUT_OUTLIERS] = createMatrix(out.rows.outlier, OUTLIER_END);
+        out.outlier = mxGetPr(plhs[OUT_OUTLIERS]);
     }
     if (slots > OUT_WINDOWS) {
-        plhs[OUT_WINDOWS] = createMatrix(windows, WINDOW_END);
-        window = mxGetPr(plhs[OUT_WINDOWS]);
+        plhs[OUT_WINDOWS] = createMatrix(out.rows.window, WINDOW_END);
+        out.window = mxGetPr(plhs[OUT_WINDOWS]);
     }
-    // Column-major: element (row, column) of a rows-by-n matrix.
-    std::size_t s = 0, g = 0, o = 0, w = 0;
-    for (std::size_t t = 0; t < traces; ++t) {
-        const TraceReport& r = reports[t];
-        const double number = static_cast<double>(t + 1);
-        for (const Step& x : r.steps) {
-            step[STEP_TRACE * steps + s] = number;
-            step[STEP_POSITION * steps + s] = x.position + 1.0;
-            step[STEP_SIZE * steps + s] = x.size;
-            step[STEP_SIGNIFICANCE * steps + s] = x.significance;
-            step[STEP_WINDOW * steps + s] = x.window;
-            ++s;
+    // The jobs only copy: none fails, and a thread that cannot start leaves
+    // its jobs to the others.
+    engine::runItems(jobs, threads, [&](std::size_t job, unsigned) -> int {
+        RowOffsets at = jobStart[job];
+        const std::size_t last = std::min(out.traces, (job + 1) * TRACES_PER_JOB);
+        for (std::size_t t = job * TRACES_PER_JOB; t < last; ++t) {
+            const TraceReport& r = reports[t];
+            writeTrace(out, t, r, at);
+            at.step += r.steps.size();
+            at.segment += r.segments.size();
+            at.outlier += r.outliers.size();
+            at.window += r.windows.size();
         }
-        if (trace != nullptr) {
-            trace[TRACE_NOISE * traces + t] = r.noise;
-            trace[TRACE_CORRELATION * traces + t] = r.correlation;
-            trace[TRACE_PENALTY * traces + t] = r.penalty;
-            trace[TRACE_STEPS * traces + t] = static_cast<double>(r.steps.size());
-            trace[TRACE_OUTLIERS * traces + t] = static_cast<double>(r.outliers.size());
-        }
-        if (segment != nullptr) {
-            for (const Segment& x : r.segments) {
-                segment[SEGMENT_TRACE * segments + g] = number;
-                segment[SEGMENT_FIRST * segments + g] = x.first + 1.0;
-                segment[SEGMENT_LAST * segments + g] = x.last + 1.0;
-                segment[SEGMENT_SAMPLES * segments + g] = x.samples;
-                segment[SEGMENT_LEVEL * segments + g] = x.level;
-                segment[SEGMENT_ERROR * segments + g] = x.error;
-                ++g;
-            }
-        }
-        if (outlier != nullptr) {
-            for (const std::int32_t x : r.outliers) {
-                outlier[OUTLIER_TRACE * outliers + o] = number;
-                outlier[OUTLIER_POSITION * outliers + o] = x + 1.0;
-                ++o;
-            }
-        }
-        if (window != nullptr) {
-            for (const std::int32_t x : r.windows) {
-                window[WINDOW_TRACE * windows + w] = number;
-                window[WINDOW_LENGTH * windows + w] = x;
-                ++w;
-            }
-        }
-    }
+        return 0;
+    });
 }
 
 }  // namespace
@@ -272,7 +328,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* levels = nullptr;
     double* workspace = nullptr;
     if (slots > OUT_LEVELS) {
-        plhs[OUT_LEVELS] = mxCreateDoubleMatrix(static_cast<mwSize>(count), 1, mxREAL);
+        plhs[OUT_LEVELS] = createMatrix(static_cast<std::size_t>(count), 1);
         levels = mxGetPr(plhs[OUT_LEVELS]);
     } else {
         workspace = static_cast<double*>(mxMalloc(sizeof(double) * (count > 0 ? count : 1)));
@@ -312,7 +368,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                                reports, failedTrace);
         failedTrace = failedTrace + 1;
         if (status == ENGINE_OK) {
-            writeResults(reports, slots, plhs);
+            writeResults(reports, slots, static_cast<unsigned>(threads), plhs);
         }
     } catch (const std::bad_alloc&) {
         status = ENGINE_NO_MEMORY;

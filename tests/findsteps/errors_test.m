@@ -24,6 +24,8 @@
 %!   {{x, 'a'}},                                'findsteps:signal'
 %!   {{x, ones(2)}},                            'findsteps:signal'
 %!   {{x, {x}}},                                'findsteps:signal'
+%!   {{x, [1 2i 3]}},                           'findsteps:signal'
+%!   {{sparse(x), x}},                          'findsteps:signal'
 %!   {repmat({zeros(1e6, 1)}, 1, 2148)},        'findsteps:tooLarge'   % one array, 2148 times
 %!   {x, 'Windows'},                            'findsteps:option'
 %!   {x, 3, 4},                                 'findsteps:option'

@@ -73,6 +73,16 @@
 %! assert(numel(b{2}) == 2);
 
 %!test
+%! % traces of other classes, beside double rows and columns: each as the
+%! % single call on it (the samples as doubles)
+%! base = steptrace(300, 'StepSize', [20 40], 'Dwell', [40 90], 'Seed', 47);
+%! traces = {int16(round(base)), single(base)', base, base > base(150), ...
+%!           uint8(abs(round(base(1:50))))'};
+%! [b, levels, info] = findsteps(traces, 'Threads', 2);
+%! check(traces, b, levels, info);
+%! assert(class(levels{1}), 'double');
+
+%!test
 %! % an empty collection
 %! [b, levels, info] = findsteps({});
 %! assert(iscell(b) && isempty(b) && iscell(levels) && isempty(levels));

@@ -21,11 +21,11 @@
 %!    assert(g(1, 2), 1);
 %!    assert(g(2:end, 2), s(:, 2));             % each step starts a segment
 %!    assert(g(2:end, 2), g(1:end - 1, 3) + 1); % the segments tile the trace
-%!    assert(s(:, 3), diff(g(:, 5)));           % size: level after minus before
+%!    assert(s(:, 3), g(2:end, 5) - g(1:end - 1, 5));  % size: level after minus before
 %!    % The trace's samples: after those of the traces before it.
 %!    before = segments(segments(:, 1) < t, :);
 %!    own = sum(before(:, 3) - before(:, 2) + 1) + (1:g(end, 3))';
-%!    fitted = repelem(g(:, 5), g(:, 3) - g(:, 2) + 1);
+%!    fitted = repelem(g(:, 5), g(:, 3) - g(:, 2) + 1)(:);
 %!    fitted(~isfinite(signal(own))) = NaN;
 %!    assert(levels(own), fitted);
 %!  end
@@ -64,6 +64,28 @@
 %! check_tables([x; y], s, l, t, g, o);
 %! for threads = [1 3 0]
 %!   [sk, lk, tk, gk, ok, wk] = stepfit([x; y], [200 0 170], [], [], [NaN(1, 6) threads]);
+%!   assert({sk, lk, tk, gk, ok, wk}, {s, l, t, g, o, w});
+%! end
+
+%!test
+%! % Many short traces, empty ones among them (the workers copy the tables
+%! % in shares of traces): the rows of each trace as alone, in order, and
+%! % the same tables whatever the number of threads.
+%! randn('state', 12);
+%! n = mod(37 * (1:150), 90);
+%! y = 4 * mod(floor((1:sum(n))' / 15), 2) + randn(sum(n), 1);
+%! [s, l, t, g, o, w] = stepfit(y, n, [], [], [NaN(1, 6) 1]);
+%! check_tables(y, s, l, t, g, o);
+%! first = cumsum(n) - n;
+%! for k = 1:numel(n)
+%!   [sk, lk, tk, gk, ok, wk] = stepfit(y(first(k) + (1:n(k))), [], [], [], []);
+%!   assert(isequal({s(s(:, 1) == k, 2:end), t(k, :), g(g(:, 1) == k, 2:end), ...
+%!                   o(o(:, 1) == k, 2:end), w(w(:, 1) == k, 2:end)}, ...
+%!                  {sk(:, 2:end), tk, gk(:, 2:end), ok(:, 2:end), wk(:, 2:end)}), 'trace %d', k);
+%! end
+%! assert(rows(s) > 150);   % the fixture has steps in it
+%! for threads = [3 0]
+%!   [sk, lk, tk, gk, ok, wk] = stepfit(y, n, [], [], [NaN(1, 6) threads]);
 %!   assert({sk, lk, tk, gk, ok, wk}, {s, l, t, g, o, w});
 %! end
 
