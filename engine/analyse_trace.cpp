@@ -162,20 +162,12 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
     for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
         const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        double weight = 0.0;
-        double sumT = 0.0;
-        double sumZ = 0.0;
-        for (std::int64_t j = begin; j < end; ++j) {
-            const double w = trace.weight(j);
-            weight = weight + w;
-            sumT = sumT + w * static_cast<double>(j - begin);
-            sumZ = sumZ + w * trace.z[j];
-        }
-        if (!(weight > 0.0)) {
+        const StretchMeans means = stretchMeans(trace, begin, end);
+        if (!(means.weight > 0.0)) {
             continue;
         }
-        const double meanT = sumT / weight;
-        const double meanZ = sumZ / weight;
+        const double meanT = means.position;
+        const double meanZ = means.z;
         for (std::int64_t j = begin; j < end; ++j) {
             const double w = trace.weight(j);
             const double t = static_cast<double>(j - begin) - meanT;

@@ -45,6 +45,33 @@ struct PreparedTrace {
 void prepareTrace(const double* signal, const double* weights, std::int64_t count,
                   double* workspace, std::vector<double>& scratch, PreparedTrace& trace);
 
+// The weighted means over samples begin..end-1 of the position within them
+// (j - begin) and of z, with their total weight: what a line fitted to a
+// stretch of the trace is centred on.
+struct StretchMeans {
+    double weight = 0.0;
+    double position = 0.0;
+    double z = 0.0;
+};
+
+inline StretchMeans stretchMeans(const PreparedTrace& trace, std::int64_t begin, std::int64_t end)
+{
+    StretchMeans means;
+    double sumT = 0.0;
+    double sumZ = 0.0;
+    for (std::int64_t j = begin; j < end; ++j) {
+        const double w = trace.weight(j);
+        means.weight = means.weight + w;
+        sumT = sumT + w * static_cast<double>(j - begin);
+        sumZ = sumZ + w * trace.z[j];
+    }
+    if (means.weight > 0.0) {
+        means.position = sumT / means.weight;
+        means.z = sumZ / means.weight;
+    }
+    return means;
+}
+
 // Rescales z so that `noise` (in units of the current z) becomes about 1:
 // unit grows by the nearest power of two of noise. Returns the noise in the
 // new units.

@@ -320,20 +320,12 @@ double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t
     for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
         const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        double weight = 0.0;
-        double sumT = 0.0;
-        double sumZ = 0.0;
-        for (std::int64_t j = begin; j < end; ++j) {
-            const double w = trace.weight(j);
-            weight = weight + w;
-            sumT = sumT + w * static_cast<double>(j - begin);
-            sumZ = sumZ + w * trace.z[j];
-        }
-        if (!(weight > 0.0)) {
+        const StretchMeans means = stretchMeans(trace, begin, end);
+        if (!(means.weight > 0.0)) {
             continue;
         }
-        const double meanT = sumT / weight;
-        const double meanZ = sumZ / weight;
+        const double meanT = means.position;
+        const double meanZ = means.z;
         double s2 = 0.0;
         double s3 = 0.0;
         double s4 = 0.0;
@@ -356,7 +348,7 @@ double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t
         squares = squares + (cross1 * cross1) / (variance * s2);
         terms = terms + 1.0;
         const double alpha = s3 / s2;
-        const double norm2 = s4 - alpha * s3 - s2 * (s2 / weight);
+        const double norm2 = s4 - alpha * s3 - s2 * (s2 / means.weight);
         if (norm2 > 1e-9 * s4) {  // three samples or more
             const double c2 = cross2 - alpha * cross1;
             squares = squares + (c2 * c2) / (variance * norm2);
