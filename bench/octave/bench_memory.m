@@ -40,12 +40,6 @@ growth = [status_bytes('VmHWM'), status_bytes('VmRSS')] - before;
 varargout = [{growth}, results];
 end
 
-function bytes = status_bytes(field)
-text = fileread('/proc/self/status');
-kb = regexp(text, [field, ':\s*(\d+) kB'], 'tokens', 'once');
-bytes = 1024 * str2double(kb{1});
-end
-
 function report(out, name, count, expected, growth)
 printf('%-13s %14.1f %18.1f %12.1f\n', name, expected / 1e6, growth(1) / 1e6, growth(2) / 1e6);
 fprintf(out, '%s,%d,%d,%d,%d\n', name, count, expected, growth(1), growth(2));

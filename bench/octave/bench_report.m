@@ -68,15 +68,6 @@ function s = sizes()
 s = 10 .^ (3:7);
 end
 
-function f = unit_ns(unit)
-switch unit
-  case 'ns', f = 1;
-  case 'us', f = 1e3;
-  case 'ms', f = 1e6;
-  otherwise, f = 1e9;
-end
-end
-
 function rows = csv_rows(file)
 % Cell array of rows, each a cell of fields (numbers converted).
 lines = strsplit(strtrim(fileread(file)), "\n");

@@ -55,9 +55,3 @@ for name = fieldnames(results)'
   total = total + w.bytes;
 end
 end
-
-function bytes = status_bytes(field)
-text = fileread('/proc/self/status');
-kb = regexp(text, [field, ':\s*(\d+) kB'], 'tokens', 'once');
-bytes = 1024 * str2double(kb{1});
-end

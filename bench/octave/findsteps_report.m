@@ -61,14 +61,7 @@ for k = 1:numel(lines)
   if numel(fields) ~= numel(names)
     continue;
   end
-  for f = 1:numel(names)
-    value = str2double(fields{f});
-    if isnan(value)
-      value = fields{f};
-    end
-    row.(names{f}) = value;
-  end
-  t(end + 1) = row;
+  t(end + 1) = csv_record(fields, names);
 end
 end
 
@@ -89,6 +82,18 @@ for n = sizes
 end
 end
 
+function row = csv_record(fields, names)
+% One line's FIELDS as a struct with fields NAMES; numbers converted.
+row = struct();
+for f = 1:numel(names)
+  value = str2double(fields{f});
+  if isnan(value)
+    value = fields{f};
+  end
+  row.(names{f}) = value;
+end
+end
+
 function t = csv_table_with_header(file)
 lines = strsplit(strtrim(fileread(file)), "\n");
 names = strsplit(strtrim(lines{1}), ',');
@@ -96,14 +101,7 @@ t = struct();
 t = t([]);
 for k = 2:numel(lines)
   fields = strsplit(strtrim(lines{k}), ',');
-  for f = 1:numel(names)
-    value = str2double(fields{f});
-    if isnan(value)
-      value = fields{f};
-    end
-    row.(names{f}) = value;
-  end
-  t(end + 1) = row;
+  t(end + 1) = csv_record(fields, names);
 end
 end
 
@@ -151,15 +149,6 @@ for k = 1:numel(runs)
   end
 end
 l.context = data.context;
-end
-
-function f = unit_ns(unit)
-switch unit
-  case 'ns', f = 1;
-  case 'us', f = 1e3;
-  case 'ms', f = 1e6;
-  otherwise, f = 1e9;
-end
 end
 
 % ---------------------------------------------------------------- figures
