@@ -257,8 +257,13 @@ void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& ca
     }
     const double cost = std::min(lineCost, segmentationCost(trace, fit.breakpoints, penalty, shortWeight));
     Fit last;
+    // Most of the trace's candidates follow the wander: each segmentation
+    // of the trace less a baseline takes those that still stand there.
+    std::vector<double> sums;
     const auto segment = [&](const PreparedTrace& shifted, double scale, std::vector<std::int64_t>& breakpoints) {
-        last = segmentation(shifted, candidates, scale * penalty, shortWeight, settings);
+        const std::vector<Candidate> holding =
+            candidatesHolding(shifted, candidates, std::sqrt(variance), candidateThreshold(penalty / variance), sums);
+        last = segmentation(shifted, holding, scale * penalty, shortWeight, settings);
         breakpoints = last.breakpoints;
         return segmentationCost(shifted, breakpoints, penalty, shortWeight);
     };

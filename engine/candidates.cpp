@@ -176,3 +176,48 @@ void settleCandidates(const PreparedTrace& trace, std::vector<Candidate>& candid
     kept.resize(out);
     candidates.swap(kept);
 }
+
+std::vector<Candidate> candidatesHolding(const PreparedTrace& trace, const std::vector<Candidate>& candidates,
+                                         double deviation, double threshold, std::vector<double>& sums)
+{
+    // sums[2 j], sums[2 j + 1]: the weight and the weighted z of samples
+    // 0 .. j - 1.
+    const std::size_t count = static_cast<std::size_t>(trace.count);
+    sums.resize(2 * (count + 1));
+    double weight = 0.0;
+    double value = 0.0;
+    sums[0] = 0.0;
+    sums[1] = 0.0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double w = trace.weight(static_cast<std::int64_t>(j));
+        weight = weight + w;
+        value = value + w * trace.z[j];
+        sums[2 * j + 2] = weight;
+        sums[2 * j + 3] = value;
+    }
+    const double bound = threshold * deviation;
+    const auto holds = [&](std::int64_t i, std::int64_t n) {
+        const std::int64_t begin = i - n > 0 ? i - n : 0;
+        const std::int64_t end = i + n < trace.count ? i + n : trace.count;
+        const double left = sums[2 * i] - sums[2 * begin];
+        const double right = sums[2 * end] - sums[2 * i];
+        if (!(left > 0.0) || !(right > 0.0)) {
+            return false;
+        }
+        const double difference =
+            (sums[2 * end + 1] - sums[2 * i + 1]) / right - (sums[2 * i + 1] - sums[2 * begin + 1]) / left;
+        // |difference| / sqrt(1 / left + 1 / right) >= bound, squared.
+        return difference * difference * (left * right) >= bound * bound * (left + right);
+    };
+    std::vector<Candidate> kept;
+    for (const Candidate& c : candidates) {
+        bool keep = c.strength == 0.0;
+        for (std::int64_t n = c.window; !keep && n >= 1; n = n > 2 ? n / 2 : 0) {
+            keep = holds(c.position, n);
+        }
+        if (keep) {
+            kept.push_back(c);
+        }
+    }
+    return kept;
+}

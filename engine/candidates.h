@@ -91,4 +91,18 @@ void windowCandidates(const PreparedTrace& trace, const std::vector<std::int32_t
 // and dropping those that leave no sample of the fit before them.
 void settleCandidates(const PreparedTrace& trace, std::vector<Candidate>& candidates);
 
+// The candidates that still reach `threshold` on another version of the
+// trace with the same samples and weights (the trace less a baseline): the
+// two-window statistic at the candidate's window, or at a half, a quarter
+// ... of it, each window cut short at the ends of the trace, from running
+// sums of the weights and weighted values (`sums`, reused memory). The
+// statistic of unequal windows is the difference of their weighted means
+// over its deviation, which for equal windows of n unit weights is the
+// scan's. Candidates without a strength (outliers, every position) stay.
+// One pass over the trace and a few sums per candidate: a filter for
+// segmentations of the trace less a baseline, where the trace's own
+// candidates mostly follow the baseline.
+std::vector<Candidate> candidatesHolding(const PreparedTrace& trace, const std::vector<Candidate>& candidates,
+                                         double deviation, double threshold, std::vector<double>& sums);
+
 #endif  // ENGINE_CANDIDATES_H
