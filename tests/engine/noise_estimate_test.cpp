@@ -171,12 +171,13 @@ TEST(NoiseEstimate, TrimmedMeanSquareAsTheSortedReference)
 }
 
 // Steps the fit misses raise V_1 by their share s and V_2 by 2 s; where the
-// trace is known to have steps, that share is taken out. A fit that misses
-// two of every three small steps (s about 4 % of the variance, within the
-// allowance) leaves sigma about 2 % high, and the correction brings it back
-// with no correlation; where the fit has every step, or the noise is
-// correlated, the excess is no share of steps and the estimate stays.
-TEST(NoiseEstimate, UnseenStepsTakenOutOfTheDifferences)
+// trace is known to have steps and the fit's differences show that excess,
+// sigma comes from all pairs as 2 V_1 - V_2. A fit that misses two of every
+// three small steps (s about 4 % of the variance, within the allowance)
+// leaves sigma about 2 % high within the fit; the extrapolation is right,
+// with no correlation. Where the fit has every step, or the noise is
+// correlated, there is no such excess and the estimate stays.
+TEST(NoiseEstimate, MissedStepsLeaveTheNoiseOfAllPairs)
 {
     const std::int64_t count = 200000;
     for (unsigned seed = 1; seed <= 3; ++seed) {
