@@ -28,10 +28,11 @@
 //  for the K steps found, at least 2 ln N), which places the steps and
 //  counts them: every position is a candidate of its last segmentation
 //  where the first fit's segments average 64 samples or fewer (the ladder lets close steps
-//  hide each other), and for noise without lone outliers (Gaussian tails)
-//  the noise is taken with the largest fifth of the squared differences set
-//  aside, so that the steps this fit misses do not count as noise. With a
-//  penalty given there is one stage.
+//  hide each other); the noise there takes out the share of the steps this
+//  fit misses that the differences show (noise_estimate.h), and for noise
+//  without lone outliers (Gaussian tails) it is taken with the largest fifth
+//  of the squared differences set aside, so that those steps do not count as
+//  noise. With a penalty given there is one stage.
 //  8. Wander: where the treads slope and bend, levels on a smooth baseline
 //     are fitted as well (smooth_baseline.h); with half a penalty per
 //     coefficient of the baseline, the cheapest fit stands, a smooth one
@@ -288,7 +289,7 @@ void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& can
 // and leave as those the returned fit used.
 Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, double penaltyFactor,
                double shortWeight, bool setAside, double& sigma, double& factor,
-               std::vector<double>& boundaries)
+               std::vector<double>& boundaries, bool unseenSteps = false)
 {
     Fit fit;
     double nextSigma = sigma;
@@ -301,7 +302,7 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
         if (a.fixedNoise) {
             break;
         }
-        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work, setAside);
+        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work, setAside, unseenSteps);
         if (!(again.sigma > 0.0)) {
             break;
         }
@@ -524,7 +525,8 @@ void finishAnalysis(TraceAnalysis& a)
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
-        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, boundaries);
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, boundaries,
+                         true);
         // The ladder keeps one peak of each sign per window, so steps closer
         // than the windows hide each other: where they are dense, the last
         // segmentation, at the noise settled, takes every position.

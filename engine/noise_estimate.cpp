@@ -258,8 +258,31 @@ namespace {
 
 // Steps too small to be found raise the lag-2 differences twice as often as
 // the lag-1 ones, so they pose as a little correlation: this much of the
-// estimate is taken as theirs.
+// estimate (of V_2 / V_1 - 1) is taken as theirs.
 constexpr double CORRELATION_ALLOWANCE = 0.05;
+// Where steps are known to be there, the excess V_2 - V_1 within the fit is
+// taken for steps the fit missed only when it exceeds this many of its
+// standard errors: the estimate within the fit is the better one otherwise
+// (less variance).
+constexpr double UNSEEN_EVIDENCE = 2.0;
+
+// The lag-1 pairs within the segments whose samples both enter the fit.
+std::int64_t pairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
+{
+    std::int64_t pairs = 0;
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        if (trace.weights.empty()) {
+            pairs = pairs + (end - begin > 1 ? end - begin - 1 : 0);
+            continue;
+        }
+        for (std::int64_t j = begin; j + 1 < end; ++j) {
+            pairs = pairs + (trace.weight(j) > 0.0 && trace.weight(j + 1) > 0.0 ? 1 : 0);
+        }
+    }
+    return pairs;
+}
 
 }  // namespace
 
@@ -269,7 +292,7 @@ double longRunFactor(double correlation)
 }
 
 NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                              std::vector<double>& scratch, bool setAside)
+                              std::vector<double>& scratch, bool setAside, bool unseenSteps)
 {
     // Within a fit, setAside trims as before it.
     const Trimming trimming = breakpoints.empty() || setAside ? BEFORE_FIT : WITHIN_FIT;
@@ -283,7 +306,34 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     const double second = trimmedMeanSquare(trace, breakpoints, 2, trimming, scratch, unused);
     // Where most neighbours are equal, the differences left are the steps
     // and the jumps of the quantisation: no measure of a correlation.
-    double rho = second > 0.0 && !equalNeighbours ? second / first - 1.0 : 0.0;
+    const bool measurable = second > 0.0 && !equalNeighbours;
+    if (unseenSteps && measurable && !breakpoints.empty()) {
+        // The excess V_2 - V_1 of the plain mean squares within the fit has
+        // the variance 2 sigma^4 / pairs for any independent noise (the
+        // squares cancel in the sum, the cross products are uncorrelated).
+        // Beyond twice that standard error, and within the allowance, it
+        // is the share of steps the fit missed, and the noise is taken from
+        // the differences of all pairs instead, extrapolated to lag 0.
+        const double plainFirst = trimming.kept < 1.0
+                                      ? trimmedMeanSquare(trace, breakpoints, 1, WITHIN_FIT, scratch, unused)
+                                      : first;
+        const double plainSecond = trimming.kept < 1.0
+                                       ? trimmedMeanSquare(trace, breakpoints, 2, WITHIN_FIT, scratch, unused)
+                                       : second;
+        const double excess = plainSecond - plainFirst;
+        const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
+        if (pairs > 0.0 && excess > UNSEEN_EVIDENCE * plainFirst * std::sqrt(2.0 / pairs) &&
+            second - first <= CORRELATION_ALLOWANCE * first) {
+            const std::vector<std::int64_t> none;
+            const double extrapolated = 2.0 * trimmedMeanSquare(trace, none, 1, WITHIN_FIT, scratch, unused) -
+                                        trimmedMeanSquare(trace, none, 2, WITHIN_FIT, scratch, unused);
+            if (extrapolated > 0.0) {
+                estimate.sigma = std::sqrt(extrapolated);
+                return estimate;
+            }
+        }
+    }
+    double rho = measurable ? second / first - 1.0 : 0.0;
     rho = rho - CORRELATION_ALLOWANCE;
     rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
     estimate.correlation = rho;

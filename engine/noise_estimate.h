@@ -17,6 +17,17 @@
 // of the fit are left out here too. For noise known to have Gaussian tails,
 // a fifth is set aside within the fit as well (`setAside`): where steps are
 // dense, those the fit misses would otherwise count as noise.
+//
+// Steps the fit misses raise the differences within its segments, and its
+// breakpoints, placed where the differences are largest, lower them: where
+// steps are dense, the two do not cancel. Over all pairs, fit or no fit,
+// steps at least two samples apart raise V_1 by s and V_2 by 2 s in
+// expectation (s their mean square share per pair), so 2 V_1 - V_2 is sigma^2 of white
+// noise whatever the steps, though with more variance than V_1 within a
+// fit. Where the trace is known to have steps (`unseenSteps`) and the
+// excess V_2 - V_1 within the fit is more than twice its standard error yet
+// within the correlation allowance (steps, not correlated noise), sigma is
+// taken from that extrapolation (all pairs, none set aside).
 #ifndef ENGINE_NOISE_ESTIMATE_H
 #define ENGINE_NOISE_ESTIMATE_H
 
@@ -37,9 +48,10 @@ constexpr double MAX_CORRELATION = 0.9;
 // The estimate from the differences of samples of the fit; `breakpoints`
 // (ascending; empty before any fit) mark where differences stop counting;
 // `setAside`: the largest fifth of the squares is set aside also within a
-// fit. `scratch` is reused memory.
+// fit; `unseenSteps`: where the differences within the fit show steps it
+// missed, sigma from all pairs extrapolated to lag 0 (see above). `scratch` is reused memory.
 NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                              std::vector<double>& scratch, bool setAside = false);
+                              std::vector<double>& scratch, bool setAside = false, bool unseenSteps = false);
 
 // How much of the squares a trimmed mean square keeps, and the mean of a
 // squared standard normal variable within the same lower quantile.

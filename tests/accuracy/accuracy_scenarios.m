@@ -17,7 +17,9 @@ function scenarios = accuracy_scenarios(tableSize)
 %     strict      4-sigma steps between segments of 24 samples or more:
 %                 precision and recall must reach 0.99
 %     seed        first seed; trace k has seed + k, step-free trace k has
-%                 seed + 500000 + k
+%                 seed + 500000 + k. The environment variable ACCURACY_SEEDS
+%                 (scripts/accuracy --seeds K) moves every seed by K * 100000:
+%                 another set of seeds for the same table.
 %   The lean table has the same scenarios and seeds with fewer traces, so
 %   its traces are the first ones of the full table.
   full = strcmp(tableSize, 'full');
@@ -84,8 +86,12 @@ function scenarios = accuracy_scenarios(tableSize)
       false, false); %#ok<AGROW>
   end
 
+  other = str2double(getenv('ACCURACY_SEEDS'));
+  if isnan(other)
+    other = 0;
+  end
   for k = 1:numel(scenarios)
-    scenarios(k).seed = 1e6 * k;
+    scenarios(k).seed = 1e6 * k + 1e5 * other;
   end
 end
 

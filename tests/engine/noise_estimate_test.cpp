@@ -170,4 +170,55 @@ TEST(NoiseEstimate, TrimmedMeanSquareAsTheSortedReference)
     }
 }
 
+// Steps the fit misses raise V_1 by their share s and V_2 by 2 s; where the
+// trace is known to have steps and the fit's differences show that excess,
+// sigma comes from all pairs as 2 V_1 - V_2. A fit that misses two of every
+// three small steps (s about 4 % of the variance, within the allowance)
+// leaves sigma about 2 % high within the fit; the extrapolation is right,
+// with no correlation. Where the fit has every step, or the noise is
+// correlated, there is no such excess and the estimate stays.
+TEST(NoiseEstimate, MissedStepsLeaveTheNoiseOfAllPairs)
+{
+    const std::int64_t count = 200000;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<std::int64_t> steps = stepsEvery(count, 12, seed);
+        std::vector<double> z = staircase(count, steps, 1.5, 1.0, seed);
+        PreparedTrace trace;
+        trace.count = count;
+        trace.z = z.data();
+        std::vector<std::int64_t> found;
+        for (std::size_t k = 0; k < steps.size(); k += 3) {
+            found.push_back(steps[k]);
+        }
+        std::vector<double> scratch;
+        const NoiseEstimate raised = differenceNoise(trace, found, scratch);
+        const NoiseEstimate corrected = differenceNoise(trace, found, scratch, false, true);
+        EXPECT_GT(raised.sigma, 1.01);
+        EXPECT_NEAR(corrected.sigma, 1.0, 0.007);
+        EXPECT_EQ(corrected.correlation, 0.0);
+        // Every step in the fit: nothing to take out.
+        for (const bool setAside : {false, true}) {
+            const NoiseEstimate plain = differenceNoise(trace, steps, scratch, setAside);
+            const NoiseEstimate same = differenceNoise(trace, steps, scratch, setAside, true);
+            EXPECT_EQ(same.sigma, plain.sigma);
+            EXPECT_EQ(same.correlation, plain.correlation);
+        }
+        // AR(1) noise of rho 0.5 (a fit of one step where there is none)
+        // stays correlated.
+        std::mt19937_64 random(seed);
+        std::normal_distribution<double> normal;
+        std::vector<double> ar(static_cast<std::size_t>(count));
+        double e = 0.0;
+        for (std::int64_t j = 0; j < count; ++j) {
+            e = 0.5 * e + std::sqrt(0.75) * normal(random);
+            ar[static_cast<std::size_t>(j)] = e;
+        }
+        trace.z = ar.data();
+        const std::vector<std::int64_t> none{count / 2};
+        const NoiseEstimate correlated = differenceNoise(trace, none, scratch, false, true);
+        EXPECT_GT(correlated.correlation, 0.4);
+    }
+}
+
 }  // namespace
