@@ -16,7 +16,9 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     1. Noise: sigma and the lag-1 correlation rho of the noise from the
 %        differences of neighbouring samples at lags 1 and 2 (a trimmed,
 %        variogram estimate that steps, outliers and ties barely move),
-%        later again from the differences within the fitted segments.
+%        later again from the differences within the fitted segments (where
+%        those show dense steps the fit missed, from all differences
+%        extrapolated to lag 0; STEPNOISE tells how).
 %     2. Candidates: the peaks of the two-window step statistic (VELMORA's)
 %        at windows 2, 4, 8, ... up to a quarter of the trace, so that small
 %        steps between long segments are found with the power their length

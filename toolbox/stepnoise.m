@@ -13,7 +13,11 @@ function [sigma, correlation] = stepnoise(signal, varargin)
 %   How: from the differences of neighbouring samples at lags 1 and 2 (a
 %   trimmed variogram estimate, which steps and outliers barely move), then
 %   again from the differences within the segments that FINDSTEPS fits,
-%   until it settles. STEPNOISE runs that whole analysis, so it costs as
+%   until it settles. Where those differences show dense steps the fit
+%   missed (their lag-2 variogram exceeds the lag-1 one beyond chance, yet
+%   less than correlated noise would), sigma comes from all differences
+%   instead, extrapolated to lag 0 (2 V1 - V2), which steps at least two
+%   samples apart do not bias. STEPNOISE runs that whole analysis, so it costs as
 %   much as FINDSTEPS; call FINDSTEPS instead when the steps are wanted too.
 %   With 'Weights', SIGMA is the noise of a sample of average weight.
 %
