@@ -35,8 +35,9 @@
 %     STEPS     [trace position size significance window]
 %     LEVELS    numel(SIGNAL)-by-1, the fitted level of every sample (NaN
 %               at NaN and infinite samples); for a cell array of traces a
-%               cell array of its size, each trace's levels of the size of
-%               the trace (an empty one's may be 0-by-0)
+%               cell array of its size (rows by the product of the other
+%               dimensions), each trace's levels of the size of the trace
+%               (an empty one's may be 0-by-0)
 %     TRACES    [noise correlation penalty steps outliers], one row per trace
 %     SEGMENTS  [trace first last samples level error]
 %     OUTLIERS  [trace position]
