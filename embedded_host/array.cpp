@@ -62,6 +62,8 @@ std::size_t elementSize(ElementClass elementClass)
     case ElementClass::Uint8:
     case ElementClass::Logical:
         return 1;
+    case ElementClass::Cell:
+        return 0;
     }
     hostMisuse("elementSize", "unknown class");
 }
@@ -76,6 +78,7 @@ const char* className(ElementClass elementClass)
     case ElementClass::Uint8: return "uint8";
     case ElementClass::Logical: return "logical";
     case ElementClass::Char: return "char";
+    case ElementClass::Cell: return "cell";
     }
     return "unknown";
 }
@@ -105,6 +108,22 @@ bool Array::isComplex() const { return liveArray(handle(), "Array").complex; }
 bool Array::isSparse() const { return liveArray(handle(), "Array").sparse; }
 const std::vector<std::size_t>& Array::dims() const { return liveArray(handle(), "Array").dims; }
 std::size_t Array::elements() const { return liveArray(handle(), "Array").elements; }
+
+const Array& Array::cell(std::size_t k) const
+{
+    const EmbeddedArray& array = liveArray(handle(), "Array");
+    if (k >= array.cells.size())
+        hostMisuse("Array", "no such element of a cell array");
+    return array.cells[k];
+}
+
+void Array::setCell(std::size_t k, Array value)
+{
+    liveArray(handle(), "Array");
+    if (k >= array_->cells.size())
+        hostMisuse("Array", "no such element of a cell array");
+    array_->cells[k] = std::move(value);
+}
 
 std::span<std::byte> Array::bytes()
 {
@@ -173,6 +192,16 @@ Array int32Scalar(std::int32_t value)
     return int32s(1, 1, {value});
 }
 
+Array cellArray(std::size_t rows, std::size_t columns, std::vector<Array> elements)
+{
+    if (elements.size() != rows * columns)
+        hostMisuse("Array", "the number of elements does not match the shape");
+    Array cell(ElementClass::Cell, {rows, columns});
+    for (std::size_t k = 0; k < elements.size(); ++k)
+        cell.setCell(k, std::move(elements[k]));
+    return cell;
+}
+
 }  // namespace embedded
 
 EmbeddedArray::EmbeddedArray(embedded::ElementClass elementClass_, std::vector<std::size_t> dims_,
@@ -182,7 +211,8 @@ EmbeddedArray::EmbeddedArray(embedded::ElementClass elementClass_, std::vector<s
       sparse(sparse_),
       dims(embedded::normalised(std::move(dims_))),
       elements(embedded::product(dims)),
-      data(withData ? elements * embedded::elementSize(elementClass) : 0)
+      data(withData ? elements * embedded::elementSize(elementClass) : 0),
+      cells(elementClass == embedded::ElementClass::Cell && withData ? elements : 0)
 {
     embedded::registry().insert(this);
 }

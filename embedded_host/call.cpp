@@ -17,6 +17,36 @@ struct InputRecord {
     std::vector<std::byte> bytes;
 };
 
+// The bytes of an array and, for a cell, of every array it holds, with the
+// handles: what must not change in an input.
+void appendContents(const EmbeddedArray& array, std::vector<std::byte>& out)
+{
+    out.insert(out.end(), array.data.data(), array.data.data() + array.data.size());
+    for (const Array& element : array.cells) {
+        const mxArray* handle = element.handle();
+        const auto* first = reinterpret_cast<const std::byte*>(&handle);
+        out.insert(out.end(), first, first + sizeof handle);
+        if (element)
+            appendContents(*element.handle(), out);
+    }
+}
+
+std::vector<std::byte> contents(const Array& array)
+{
+    std::vector<std::byte> out;
+    appendContents(liveArray(array.handle(), "call"), out);
+    return out;
+}
+
+// Whether the guards of an array and of every array a cell holds are intact.
+bool guardsIntact(const EmbeddedArray& array)
+{
+    if (!array.data.intact())
+        return false;
+    return std::all_of(array.cells.begin(), array.cells.end(),
+                       [](const Array& element) { return !element || guardsIntact(*element.handle()); });
+}
+
 // setjmp lives in a frame that holds no object with a destructor, and
 // nothing between it and the error routine does either (gateways keep none).
 bool runWithLongJump(CallContext& call, Gateway gateway, int nlhs, mxArray** slots, int nrhs,
@@ -63,10 +93,10 @@ void checkInputs(CallContext& call, const std::vector<const Array*>& inputs,
     for (std::size_t k = 0; k < inputs.size(); ++k) {
         const EmbeddedArray& array = liveArray(inputs[k]->handle(), "call");
         const std::string name = "input " + std::to_string(k + 1);
-        if (!array.data.intact())
+        if (!guardsIntact(array))
             call.fault("write outside the data of " + name);
-        const auto now = inputs[k]->bytes();
-        if (!std::equal(now.begin(), now.end(), before[k].bytes.begin(), before[k].bytes.end()))
+        const std::vector<std::byte> now = contents(*inputs[k]);
+        if (now != before[k].bytes)
             call.fault("the data of " + name + " changed");
     }
 }
@@ -74,7 +104,7 @@ void checkInputs(CallContext& call, const std::vector<const Array*>& inputs,
 void checkCreated(CallContext& call)
 {
     for (std::size_t k = 0; k < call.created.size(); ++k) {
-        if (!call.created[k]->data.intact())
+        if (!guardsIntact(*call.created[k]))
             call.fault("write outside the data of created array " + std::to_string(k + 1));
     }
     for (const auto& block : call.blocks) {
@@ -121,8 +151,7 @@ Outcome callWith(Gateway gateway, int nlhs, const std::vector<const Array*>& inp
         if (!*input)
             hostMisuse("call", "an input holds no array");
         handles.push_back(input->handle());
-        const auto bytes = input->bytes();
-        before.push_back({std::vector<std::byte>(bytes.begin(), bytes.end())});
+        before.push_back({contents(*input)});
     }
 
     const std::size_t slotCount = static_cast<std::size_t>(std::max(1, nlhs));
@@ -147,7 +176,7 @@ Outcome callWith(Gateway gateway, int nlhs, const std::vector<const Array*>& inp
     checkCreated(context);
 
     Outcome outcome;
-    outcome.arraysCreated = static_cast<int>(context.created.size());
+    outcome.arraysCreated = context.arraysCreated;
     outcome.blocksAllocated = context.blocksAllocated;
     outcome.blocksLeft = static_cast<int>(context.blocks.size());
     outcome.failed = context.errorRaised;

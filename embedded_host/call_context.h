@@ -18,6 +18,7 @@ struct CallContext {
 
     // Arrays created during the call, owned by the host until handed over.
     std::vector<std::unique_ptr<EmbeddedArray, ArrayDeleter>> created;
+    int arraysCreated = 0;
     // Blocks from mxMalloc not yet freed.
     std::vector<std::unique_ptr<GuardedBlock>> blocks;
     int blocksAllocated = 0;

@@ -27,6 +27,8 @@ struct EmbeddedArray {
     const std::vector<std::size_t> dims;
     const std::size_t elements;
     const embedded::GuardedBlock data;
+    // The elements of a cell array (none for other classes).
+    std::vector<embedded::Array> cells;
 };
 
 namespace embedded {

@@ -23,6 +23,10 @@
 //   reported as a fault, as hosts with the typed data API reject it.
 // - Inputs are compared byte for byte before and after the call; any change
 //   is a fault.
+// - A cell array owns its elements. mxSetCell takes over an array created in
+//   the call (one in a slot, in another cell or an input is a fault), into a
+//   cell created in the call; mxGetCell of an element never set is null. A
+//   cell's elements are checked (guards, inputs unchanged) as arrays are.
 // - Handles that are no live array, and host calls made outside a call,
 //   stop the program with a message: they are bugs, not findings.
 //
@@ -53,9 +57,10 @@
 
 namespace embedded {
 
-enum class ElementClass { Double, Single, Int32, Int64, Uint8, Logical, Char };
+enum class ElementClass { Double, Single, Int32, Int64, Uint8, Logical, Char, Cell };
 
-// Bytes of one element: 8, 4, 4, 8, 1, 1 and 2 (characters are 16-bit).
+// Bytes of one element: 8, 4, 4, 8, 1, 1 and 2 (characters are 16-bit); 0
+// for a cell, whose elements are arrays of their own.
 std::size_t elementSize(ElementClass elementClass);
 
 // The class's name as the host shows it: "double", "int32", ...
@@ -96,6 +101,11 @@ public:
     const std::vector<std::size_t>& dims() const;
     std::size_t elements() const;
 
+    // Element k of a cell array (a null Array where none is set), and
+    // setting it: the cell takes `value` over.
+    const Array& cell(std::size_t k) const;
+    void setCell(std::size_t k, Array value);
+
     // The data as bytes, elements() * elementSize bytes (none without data).
     std::span<std::byte> bytes();
     std::span<const std::byte> bytes() const;
@@ -129,6 +139,8 @@ Array doubleScalar(double value);
 Array int32s(std::size_t rows, std::size_t columns, const std::vector<std::int32_t>& values);
 Array int32Column(const std::vector<std::int32_t>& values);
 Array int32Scalar(std::int32_t value);
+// A rows-by-columns cell array holding these arrays (null ones: unset).
+Array cellArray(std::size_t rows, std::size_t columns, std::vector<Array> elements);
 
 using Gateway = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 

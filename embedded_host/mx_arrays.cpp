@@ -1,7 +1,8 @@
 // The host's array operations, in both the size_t and the 32-bit (_700)
-// forms of the creators.
+// forms of those that take sizes or indices.
 #include "call_context.h"
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
@@ -23,7 +24,64 @@ mxArray* create(ElementClass elementClass, std::vector<std::size_t> dims, mxComp
         embedded::hostMisuse(operation, "complexity is neither mxREAL nor mxCOMPLEX");
     call.created.emplace_back(
         new EmbeddedArray(elementClass, std::move(dims), complexity == mxCOMPLEX, false, true));
+    ++call.arraysCreated;
     return call.created.back().get();
+}
+
+// The element `index` of a cell array, or null (and a fault) when the
+// array is no cell or has no such element.
+embedded::Array* cellElement(const mxArray* cell, std::size_t index, const char* operation)
+{
+    const EmbeddedArray& array = liveArray(cell, operation);
+    std::string fault;
+    if (array.elementClass != ElementClass::Cell)
+        fault = std::string(operation) + " on a " + embedded::className(array.elementClass) + " array";
+    else if (index >= array.cells.size())
+        fault = std::string(operation) + " with index " + std::to_string(index) + " of a cell of " +
+                std::to_string(array.cells.size()) + " elements";
+    if (!fault.empty()) {
+        embedded::currentCall(operation).fault(fault);
+        return nullptr;
+    }
+    return const_cast<embedded::Array*>(&array.cells[index]);
+}
+
+mxArray* getCell(const mxArray* cell, std::size_t index, const char* operation)
+{
+    const embedded::Array* element = cellElement(cell, index, operation);
+    return element == nullptr ? nullptr : element->handle();
+}
+
+// Only a cell created in this call may change, and only an array created in
+// it and held nowhere else may go into it.
+void setCell(mxArray* cell, std::size_t index, mxArray* value, const char* operation)
+{
+    embedded::CallContext& call = embedded::currentCall(operation);
+    const auto created = [&](const mxArray* handle) {
+        return std::find_if(call.created.begin(), call.created.end(),
+                            [&](const auto& a) { return a.get() == handle; });
+    };
+    if (created(cell) == call.created.end()) {
+        liveArray(cell, operation);
+        call.fault(std::string(operation) + " on an array not created in this call (or held by a cell)");
+        return;
+    }
+    embedded::Array* element = cellElement(cell, index, operation);
+    if (element == nullptr)
+        return;
+    if (value == nullptr) {
+        *element = embedded::Array();
+        return;
+    }
+    const auto owned = created(value);
+    if (owned == call.created.end() || value == cell) {
+        liveArray(value, operation);
+        call.fault(std::string(operation) + " of an array not created in this call (or held by a cell, "
+                                            "or the cell itself)");
+        return;
+    }
+    *element = embedded::Array(std::move(*owned));
+    call.created.erase(owned);
 }
 
 ElementClass numericClass(mxClassID classId, const char* operation)
@@ -34,6 +92,7 @@ ElementClass numericClass(mxClassID classId, const char* operation)
     case mxINT32_CLASS: return ElementClass::Int32;
     case mxINT64_CLASS: return ElementClass::Int64;
     case mxUINT8_CLASS: return ElementClass::Uint8;
+    case mxCELL_CLASS:
     case mxLOGICAL_CLASS:
     case mxCHAR_CLASS: break;
     }
@@ -109,6 +168,26 @@ bool mxIsSparse(const mxArray* array)
     return liveArray(array, "mxIsSparse").sparse;
 }
 
+bool mxIsCell(const mxArray* array)
+{
+    return isClass(array, ElementClass::Cell, "mxIsCell");
+}
+
+mxArray* mxCreateCellMatrix(size_t rows, size_t columns)
+{
+    return create(ElementClass::Cell, {rows, columns}, mxREAL, "mxCreateCellMatrix");
+}
+
+mxArray* mxGetCell(const mxArray* cell, size_t index)
+{
+    return getCell(cell, index, "mxGetCell");
+}
+
+void mxSetCell(mxArray* cell, size_t index, mxArray* value)
+{
+    setCell(cell, index, value, "mxSetCell");
+}
+
 double* mxGetPr(const mxArray* array)
 {
     const EmbeddedArray& a = liveArray(array, "mxGetPr");
@@ -138,6 +217,9 @@ mxArray* mxCreateNumericArray(size_t ndim, const size_t* dims, mxClassID classId
 extern "C" mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity);
 extern "C" mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classId,
                                              mxComplexity complexity);
+extern "C" mxArray* mxCreateCellMatrix_700(int rows, int columns);
+extern "C" mxArray* mxGetCell_700(const mxArray* cell, int index);
+extern "C" void mxSetCell_700(mxArray* cell, int index, mxArray* value);
 
 mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity)
 {
@@ -150,4 +232,32 @@ mxArray* mxCreateNumericArray_700(int ndim, const int* dims, mxClassID classId,
                                   mxComplexity complexity)
 {
     return createNumeric(ndim, dims, classId, complexity, "mxCreateNumericArray_700");
+}
+
+mxArray* mxCreateCellMatrix_700(int rows, int columns)
+{
+    const char* operation = "mxCreateCellMatrix_700";
+    return create(ElementClass::Cell, {fromInt(rows, operation), fromInt(columns, operation)}, mxREAL,
+                  operation);
+}
+
+// A negative index is a fault, as an index beyond the cell.
+mxArray* mxGetCell_700(const mxArray* cell, int index)
+{
+    const char* operation = "mxGetCell_700";
+    if (index < 0) {
+        embedded::currentCall(operation).fault("mxGetCell_700 with a negative index");
+        return nullptr;
+    }
+    return getCell(cell, static_cast<std::size_t>(index), operation);
+}
+
+void mxSetCell_700(mxArray* cell, int index, mxArray* value)
+{
+    const char* operation = "mxSetCell_700";
+    if (index < 0) {
+        embedded::currentCall(operation).fault("mxSetCell_700 with a negative index");
+        return;
+    }
+    setCell(cell, static_cast<std::size_t>(index), value, operation);
 }

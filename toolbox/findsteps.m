@@ -163,10 +163,12 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   if timed
     sampletimes(lengths, opts.rate, opts.time, 'findsteps');  % checked before the analysis
   end
-  if isscalar(pieces)
-    x = pieces{1};  % no copy: a long trace is not held twice during the call
+  if strcmp(kind, 'cell')
+    x = pieces;  % the engine reads every trace where it is: no copy
+    engineLengths = [];
   else
-    x = vertcat(pieces{:}, zeros(0, 1));
+    x = pieces{1};  % no copy: a long trace is not held twice during the call
+    engineLengths = lengths(:);
   end
   weights = opts.weights;
   if ~isempty(weights)
@@ -179,7 +181,7 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 
   try
     [steps, fitted, perTrace, segments, outliers, windows] = ...
-        stepfit(x, lengths(:), weights, opts.windows, opts.settings);
+        stepfit(x, engineLengths, weights, opts.windows, opts.settings);
   catch err
     if strncmp(err.identifier, 'stepfit:', 8)
       % The engine's own words, under this function's name.
@@ -191,7 +193,9 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 
   count = numel(lengths);
   info = traceReports(count, perTrace, steps, segments, outliers, windows);
-  if count == 1
+  if strcmp(kind, 'cell')
+    levelsOf = fitted;  % a cell array of every trace's levels, shaped as the trace
+  elseif count == 1
     levelsOf = {fitted};  % no copy, as above
   else
     levelsOf = mat2cell(fitted, lengths(:), 1);  % pieces of fitted, not copies
@@ -218,11 +222,10 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
     if strcmp(kind, 'matrix')
       levels = reshape(fitted, [numel(x) / count, count]);
     else
-      % Each trace's levels take the shape of the trace: only those that
-      % are not columns need it.
+      % The engine shapes each trace's levels as the trace; an empty trace
+      % (which the host may hand over as no array at all) takes its shape here.
       levels = reshape(levelsOf, shape);
-      reshaped = find(cellfun('size', signal, 2) ~= 1 | cellfun('ndims', signal) ~= 2);
-      for k = reshaped(:)'
+      for k = find(lengths == 0)'
         levels{k} = reshape(levels{k}, size(signal{k}));
       end
     end
@@ -246,11 +249,12 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   end
 end
 
-% The traces of SIGNAL as double columns to be laid end to end (PIECES; a
-% vector or a matrix of columns is one piece, held without a copy), the
-% length of each trace, the shape of the collection, and whether it is a
-% 'vector', a 'matrix' (columns) or a 'cell' array. A collection is checked
-% and measured without a loop over its traces.
+% The traces of SIGNAL for the engine (PIECES): a cell array's traces as
+% double vectors of their own shapes, or one double column for a vector or a
+% matrix of columns (held without a copy); the length of each trace, the
+% shape of the collection, and whether it is a 'vector', a 'matrix'
+% (columns) or a 'cell' array. A collection is checked and measured without
+% a loop over its traces.
 function [pieces, lengths, shape, kind] = collectTraces(signal)
   if iscell(signal)
     kind = 'cell';
@@ -267,9 +271,9 @@ function [pieces, lengths, shape, kind] = collectTraces(signal)
       error('findsteps:signal', ...
             'trace %d of signal (input 1) must be a real, non-sparse numeric vector.', bad);
     end
-    % Double columns go in as they are; only the other traces are converted.
-    for k = find(~(cellfun('isclass', pieces, 'double') & columns == 1))'
-      pieces{k} = double(pieces{k}(:));
+    % Double traces go in as they are; only the others are converted.
+    for k = find(~cellfun('isclass', pieces, 'double'))'
+      pieces{k} = double(pieces{k});
     end
     return;
   end

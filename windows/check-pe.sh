@@ -15,6 +15,7 @@ allowed_libmx=(
   mxGetM mxGetN mxGetPr mxGetData
   mxCreateDoubleMatrix_700 mxCreateNumericArray_700
   mxIsDouble mxIsComplex mxIsSparse mxIsInt32 mxGetNumberOfElements
+  mxIsCell mxCreateCellMatrix_700 mxGetCell_700 mxSetCell_700
   mxMalloc mxFree
 )
 allowed_libmex=(mexErrMsgTxt mexErrMsgIdAndTxt)

@@ -2,22 +2,20 @@ function bench_collection(threads, repeats, tracesFile, csvFile)
 % BENCH_COLLECTION  Times, in this one Octave process, the collection of
 % TRACESFILE (a cell array `traces`) analysed in one call with 'Threads'
 % THREADS (0: the default, every core) against the same traces analysed one
-% by one in a loop; then the same for the gateway stepfit alone (the
-% traces laid end to end beforehand, as findsteps lays them). Each form
+% by one in a loop; then the same for the gateway stepfit alone (given the
+% cell array of traces, as findsteps passes it). Each form
 % runs REPEATS times, alternating, after one untimed run of each; the one
 % call's results are checked to be those of the loop, bit for bit. Writes
 % every time to CSVFILE (form, threads, run, seconds) and prints medians.
 load(tracesFile, 'traces');
 count = numel(traces);
-lengths = cellfun(@numel, traces(:));
-x = vertcat(traces{:});
 settings = NaN(1, 7);
 settings(7) = threads;  % the engine's settings row: threads last
 forms = {
   'findsteps-loop', @() findsteps_loop(traces);
   'findsteps-call', @() findsteps_call(traces, threads);
   'stepfit-loop',   @() stepfit_loop(traces);
-  'stepfit-call',   @() stepfit_call(x, lengths, settings)};
+  'stepfit-call',   @() stepfit_call(traces, settings)};
 
 % The one call gives every trace's results of the loop.
 [loopSteps, loopLevels] = findsteps_loop(traces);
@@ -26,7 +24,7 @@ if ~isequal(loopSteps, callSteps(:)) || ~isequal(loopLevels, callLevels(:))
   error('bench_collection:differ', 'the one call and the loop give different results');
 end
 stepfit_loop(traces);
-stepfit_call(x, lengths, settings);
+stepfit_call(traces, settings);
 
 out = fopen(csvFile, 'w');
 fprintf(out, 'form,threads,run,seconds\n');
@@ -63,6 +61,6 @@ for k = 1:numel(traces)
 end
 end
 
-function stepfit_call(x, lengths, settings)
-[a, b, c, d, e, f] = stepfit(x, lengths, [], [], settings);
+function stepfit_call(traces, settings)
+[a, b, c, d, e, f] = stepfit(traces, [], [], [], settings);
 end

@@ -96,6 +96,7 @@ KindInfo infoOf(Kind kind)
     case Kind::ComplexInt32: return {ElementClass::Int32, true, false};
     case Kind::SparseLogical: return {ElementClass::Logical, false, true};
     case Kind::ComplexSingle: return {ElementClass::Single, true, false};
+    case Kind::Cell: return {ElementClass::Cell, false, false};
     }
     return {ElementClass::Double, false, false};
 }
@@ -156,6 +157,19 @@ void decodeRuns(ByteReader& in, std::span<double> elements)
     }
 }
 
+Array decodeInput(ByteReader& in, Kind expected, bool first, int depth);
+
+// An element of a cell array: an input that expects double, or unset.
+Array decodeElement(ByteReader& in, bool first, int depth)
+{
+    ByteReader peek = in;
+    if (peek.byte() == CELL_UNSET) {
+        in.byte();
+        return Array();
+    }
+    return decodeInput(in, Kind::Double, first, depth);
+}
+
 void fill(ByteReader& in, Array& array, Fill how)
 {
     if (how == Fill::Zeros || array.bytes().empty())
@@ -180,11 +194,22 @@ void fill(ByteReader& in, Array& array, Fill how)
     in.copy(array.bytes().data(), array.bytes().size());
 }
 
-Array decodeInput(ByteReader& in, Kind expected, bool first)
+Array decodeInput(ByteReader& in, Kind expected, bool first, int depth)
 {
     const std::uint8_t classByte = in.byte();
-    const Kind kind = classByte < 0x80 ? expected : static_cast<Kind>((classByte - 0x80) % KIND_COUNT);
+    Kind kind = classByte < 0x80 ? expected : static_cast<Kind>((classByte - 0x80) % KIND_COUNT);
+    if (kind == Kind::Cell && depth > 1)
+        kind = Kind::Double;
     const KindInfo info = infoOf(kind);
+    if (kind == Kind::Cell) {
+        const std::uint8_t shape = in.byte();
+        const std::size_t count = (shape & 7) % (MAX_CELL_ELEMENTS + 1);
+        Array cell(ElementClass::Cell, (shape & 8) != 0 ? std::vector<std::size_t>{count, 1}
+                                                        : std::vector<std::size_t>{1, count});
+        for (std::size_t k = 0; k < count; ++k)
+            cell.setCell(k, decodeElement(in, first, depth + 1));
+        return cell;
+    }
 
     auto shape = static_cast<Shape>(in.byte() % SHAPE_COUNT);
     // Arrays without data only where the gateway must refuse them before
@@ -243,10 +268,42 @@ Call decodeCall(std::span<const std::uint8_t> bytes, std::span<const Kind> expec
     for (int k = 0; k < inputs; ++k) {
         const auto position = static_cast<std::size_t>(k);
         const Kind wanted = position < expected.size() ? expected[position] : Kind::Double;
-        call.inputs.push_back(decodeInput(in, wanted, k == 0));
+        call.inputs.push_back(decodeInput(in, wanted, k == 0, 0));
     }
     return call;
 }
+
+namespace {
+
+// One line for an array, and one more for every element of a cell.
+void describeArray(std::ostringstream& out, const std::string& name, const Array& a, const std::string& indent)
+{
+    out << indent << name << ": ";
+    if (!a) {
+        out << "unset\n";
+        return;
+    }
+    out << (a.isComplex() ? "complex " : "") << (a.isSparse() ? "sparse " : "")
+        << embedded::className(a.elementClass()) << " ";
+    for (std::size_t d = 0; d < a.dims().size(); ++d)
+        out << (d ? "x" : "") << a.dims()[d];
+    if (a.elementClass() == ElementClass::Cell) {
+        out << "\n";
+        for (std::size_t k = 0; k < a.elements(); ++k)
+            describeArray(out, "element " + std::to_string(k + 1), a.cell(k), indent + "  ");
+        return;
+    }
+    if (a.bytes().empty()) {
+        out << (a.elements() != 0 ? " (no data)" : "");
+    } else if (a.elementClass() == ElementClass::Double) {
+        appendValues<double>(out, a);
+    } else if (a.elementClass() == ElementClass::Int32) {
+        appendValues<std::int32_t>(out, a);
+    }
+    out << "\n";
+}
+
+}  // namespace
 
 std::string Call::describe() const
 {
@@ -254,21 +311,8 @@ std::string Call::describe() const
     out.precision(17);
     out << "nlhs " << nlhs << ", " << inputs.size() << " inputs, errors by "
         << (mode == embedded::ErrorMode::LongJump ? "longjmp" : "exception") << "\n";
-    for (std::size_t k = 0; k < inputs.size(); ++k) {
-        const Array& a = inputs[k];
-        out << "  input " << k + 1 << ": " << (a.isComplex() ? "complex " : "")
-            << (a.isSparse() ? "sparse " : "") << embedded::className(a.elementClass()) << " ";
-        for (std::size_t d = 0; d < a.dims().size(); ++d)
-            out << (d ? "x" : "") << a.dims()[d];
-        if (a.bytes().empty()) {
-            out << (a.elements() != 0 ? " (no data)" : "");
-        } else if (a.elementClass() == ElementClass::Double) {
-            appendValues<double>(out, a);
-        } else if (a.elementClass() == ElementClass::Int32) {
-            appendValues<std::int32_t>(out, a);
-        }
-        out << "\n";
-    }
+    for (std::size_t k = 0; k < inputs.size(); ++k)
+        describeArray(out, "input " + std::to_string(k + 1), inputs[k], "  ");
     return out.str();
 }
 

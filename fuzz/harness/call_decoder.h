@@ -15,6 +15,11 @@
 //            else KIND[(byte - 0x80) % KIND_COUNT], see Kind
 //   shape    byte % 9, see Shape, followed by its size bytes
 //   fill     byte % 4, see Fill, followed by the element bytes
+//   A cell array (Kind::Cell) has instead one shape byte: bits 0-2 its
+//   number of elements, modulo MAX_CELL_ELEMENTS + 1, bit 3 a column (else
+//   a row); then every element as an input that expects double, where the
+//   class byte CELL_UNSET leaves the element unset (as a host hands an empty
+//   element over) and a cell inside a cell holds no further cells.
 //
 // Sizes stay small (at most MAX_ELEMENTS elements per array), except for the
 // Shape::Huge arrays, which have no data and are only made for input 1.
@@ -46,8 +51,11 @@ enum class Kind : std::uint8_t {
     ComplexInt32,
     SparseLogical,
     ComplexSingle,
+    Cell,
 };
-constexpr std::uint8_t KIND_COUNT = 12;
+constexpr std::uint8_t KIND_COUNT = 13;
+constexpr std::size_t MAX_CELL_ELEMENTS = 5;
+constexpr std::uint8_t CELL_UNSET = 0x7f;
 // The class byte that selects a kind explicitly.
 constexpr std::uint8_t kindByte(Kind kind) { return static_cast<std::uint8_t>(0x80 + static_cast<int>(kind)); }
 // Any class byte below this one selects the module's expected class.

@@ -85,6 +85,17 @@ inline Bytes zerosOf(Kind kind, Bytes shape)
     return Bytes{fuzz::kindByte(kind)} + shape + Bytes{static_cast<std::uint8_t>(fuzz::Fill::Zeros)};
 }
 
+// A row (or a column) cell array of these elements; unsetElement() leaves
+// one unset.
+inline Bytes cellOf(const std::vector<Bytes>& elements, bool column = false)
+{
+    Bytes bytes = {fuzz::kindByte(Kind::Cell), static_cast<std::uint8_t>(elements.size() | (column ? 8 : 0))};
+    for (const Bytes& element : elements)
+        bytes = bytes + element;
+    return bytes;
+}
+inline Bytes unsetElement() { return {fuzz::CELL_UNSET}; }
+
 // nlhs from 0 to 7 (4 and more set bit 6 of the header).
 inline Bytes call(int nlhs, const std::vector<Bytes>& inputs, bool longJump = false)
 {

@@ -5,7 +5,8 @@
 // engine's analyseTraces gives for the same traces and settings, laid out as
 // the help file describes them; and tables that hang together: each trace's
 // segments tile it, its steps start its segments, within maxSteps and
-// minSegment.
+// minSegment. Input 1 may be a cell array of traces: the levels then come
+// back as a cell array of its shape, each trace's shaped as the trace.
 //
 // The engine does much more work per sample than the other modules, so a
 // call that would reach the analysis with a trace longer than
@@ -86,6 +87,40 @@ std::optional<ExpectedError> settingsError(const embedded::Array& array)
 
 const char* const WINDOWS_TEXT = "every window must be a whole number from 1 (from 2 with weights) to 2147483647.";
 
+bool isCell(const embedded::Array& array)
+{
+    return array.elementClass() == ElementClass::Cell;
+}
+
+// Rows and the product of the other dimensions, as the gateway sees a trace.
+std::pair<std::size_t, std::size_t> rowsAndColumns(const embedded::Array& array)
+{
+    std::size_t columns = 1;
+    for (std::size_t d = 1; d < array.dims().size(); ++d)
+        columns *= array.dims()[d];
+    return {array.dims()[0], columns};
+}
+
+// The first bad trace of a cell array as input 1: each element unset, or a
+// real double vector (or empty) of at most 2147483647 elements.
+std::optional<ExpectedError> traceCellError(const embedded::Array& cell)
+{
+    for (std::size_t t = 0; t < cell.elements(); ++t) {
+        const embedded::Array& trace = cell.cell(t);
+        if (!trace)
+            continue;
+        const std::string name = "trace " + std::to_string(t + 1) + " of signal (input 1)";
+        if (trace.elementClass() != ElementClass::Double || trace.isComplex() || trace.isSparse())
+            return error("notDouble", name + " must be a real, non-sparse double array.");
+        if (fuzz::trueElements(trace) > 2147483647u)
+            return error("tooLarge", name + " has more than 2147483647 elements.");
+        const auto [rows, columns] = rowsAndColumns(trace);
+        if (rows != 1 && columns != 1 && trace.elements() != 0)
+            return error("notVector", name + " must be a vector or empty.");
+    }
+    return std::nullopt;
+}
+
 // The error every call with these arguments must raise before any array
 // exists, or nothing.
 std::optional<ExpectedError> argumentError(const Call& call)
@@ -95,12 +130,15 @@ std::optional<ExpectedError> argumentError(const Call& call)
         return fuzz::wrongInputCount(MODULE, "5 inputs required.");
     if (call.nlhs > OUTPUTS)
         return fuzz::tooManyOutputs(MODULE);
-    if (auto e = fuzz::signalError({MODULE, in[0], "signal", 1}))
+    const bool cells = isCell(in[0]);
+    if (auto e = cells ? traceCellError(in[0]) : fuzz::signalError({MODULE, in[0], "signal", 1}))
         return e;
-    const std::size_t count = in[0].elements();
+    const std::size_t count = cells ? 0 : in[0].elements();
 
     if (auto e = fuzz::doubleError({MODULE, in[1], "lengths", 2}))
         return e;
+    if (cells && in[1].elements() > 0)
+        return error("lengths", "lengths (input 2) must be empty when signal (input 1) is a cell array.");
     const std::vector<double> lengths = in[1].values<double>();
     double total = 0;
     for (std::size_t t = 0; t < lengths.size(); ++t) {
@@ -115,6 +153,8 @@ std::optional<ExpectedError> argumentError(const Call& call)
 
     if (auto e = fuzz::doubleError({MODULE, in[2], "weights", 3}))
         return e;
+    if (cells && in[2].elements() > 0)
+        return error("weights", "weights (input 3) must be empty when signal (input 1) is a cell array.");
     const std::vector<double> weights = in[2].values<double>();
     if (!weights.empty() && weights.size() != count)
         return error("weights", "weights (input 3) must be empty or have one element per sample.");
@@ -150,9 +190,15 @@ std::optional<ExpectedError> argumentError(const Call& call)
 }
 
 // The traces of an accepted call: their lengths ([] is one trace of every
-// sample).
+// sample; a cell array's elements, unset ones empty).
 std::vector<std::size_t> traceLengths(const Call& call)
 {
+    if (isCell(call.inputs[0])) {
+        std::vector<std::size_t> out;
+        for (std::size_t t = 0; t < call.inputs[0].elements(); ++t)
+            out.push_back(call.inputs[0].cell(t) ? call.inputs[0].cell(t).elements() : 0);
+        return out;
+    }
     const std::vector<double> lengths = call.inputs[1].values<double>();
     if (lengths.empty())
         return {call.inputs[0].elements()};
@@ -229,9 +275,51 @@ void checkTrace(const Call& call, const embedded::Outcome& outcome, const TraceR
         fuzz::finding(call, outcome, trace + "the segments do not end with the trace");
 }
 
+// Every sample of an accepted call, the traces one after another.
+std::vector<double> allSamples(const Call& call)
+{
+    const embedded::Array& signal = call.inputs[0];
+    if (!isCell(signal))
+        return signal.values<double>();
+    std::vector<double> out;
+    for (std::size_t t = 0; t < signal.elements(); ++t) {
+        if (signal.cell(t)) {
+            const std::vector<double> trace = signal.cell(t).values<double>();
+            out.insert(out.end(), trace.begin(), trace.end());
+        }
+    }
+    return out;
+}
+
+// The levels of a cell array: a cell of its shape, each element a double
+// array of its trace's rows and columns (0 by 0 for an unset one), holding
+// that trace's run of `levels`.
+void checkLevelCells(const Call& call, const embedded::Outcome& outcome, const std::vector<double>& levels)
+{
+    const embedded::Array& traces = call.inputs[0];
+    if (outcome.outputs.size() < 2 || !outcome.outputs[1] || !isCell(outcome.outputs[1]) ||
+        outcome.outputs[1].dims() != traces.dims())
+        fuzz::finding(call, outcome, "the levels are no cell array of the shape of signal");
+    std::size_t offset = 0;
+    for (std::size_t t = 0; t < traces.elements(); ++t) {
+        const embedded::Array& trace = traces.cell(t);
+        const auto [rows, columns] = trace ? rowsAndColumns(trace) : std::pair<std::size_t, std::size_t>{0, 0};
+        const std::string what = "the levels of trace " + std::to_string(t + 1);
+        const embedded::Array& fitted = outcome.outputs[1].cell(t);
+        if (!fitted || fitted.elementClass() != ElementClass::Double || fitted.isComplex() ||
+            fitted.dims() != std::vector<std::size_t>{rows, columns})
+            fuzz::finding(call, outcome, what + " are not a real double array of the trace's shape");
+        const std::size_t n = rows * columns;
+        const std::vector<double> expected(levels.begin() + static_cast<std::ptrdiff_t>(offset),
+                                           levels.begin() + static_cast<std::ptrdiff_t>(offset + n));
+        fuzz::requireElements(call, outcome, fitted, expected, what.c_str());
+        offset += n;
+    }
+}
+
 void checkResults(const Call& call, const embedded::Outcome& outcome, const std::vector<std::size_t>& lengths)
 {
-    const std::vector<double> signal = call.inputs[0].values<double>();
+    const std::vector<double> signal = allSamples(call);
     const std::vector<double> weights = call.inputs[2].values<double>();
     std::vector<std::int32_t> windows;
     for (const double w : call.inputs[3].values<double>())
@@ -280,7 +368,9 @@ void checkResults(const Call& call, const embedded::Outcome& outcome, const std:
         fuzz::requireElements(call, outcome, result, expected.columnMajor(), what);
     };
     expectTable(0, steps, "the steps");
-    if (slots > 1)
+    if (slots > 1 && isCell(call.inputs[0]))
+        checkLevelCells(call, outcome, levels);
+    else if (slots > 1)
         fuzz::requireElements(call, outcome,
                               fuzz::requireResult(call, outcome, 1, ElementClass::Double, {signal.size(), 1}),
                               levels, "the levels");
@@ -296,7 +386,7 @@ std::size_t firstTraceMissing(const Call& call, const std::vector<std::size_t>& 
 {
     if (settingsRow(call.inputs[4])[MISSING] != 1)
         return 0;
-    const std::vector<double> signal = call.inputs[0].values<double>();
+    const std::vector<double> signal = allSamples(call);
     std::size_t offset = 0;
     for (std::size_t t = 0; t < lengths.size(); ++t) {
         for (std::size_t j = offset; j < offset + lengths[t]; ++j) {

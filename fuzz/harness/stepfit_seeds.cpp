@@ -1,7 +1,7 @@
 // The seeds of stepfit: calls that reach every error its gateway can raise
-// and its main paths (one trace and collections, weights, windows, each
-// setting, NaN samples, outliers, drift, every output count). Traces are
-// short, as the harness wants them.
+// and its main paths (one trace and collections, also as cell arrays,
+// weights, windows, each setting, NaN samples, outliers, drift, every output
+// count). Traces are short, as the harness wants them.
 #include "seed_format.h"
 
 #include <cstdint>
@@ -75,6 +75,10 @@ std::vector<Seed> stepfitSeeds()
     lateGap[50] = NaN;
     const Bytes thirds = doubleRow({20, 20, 20});
     const Bytes eight = doubleRow({NaN, NaN, NaN, NaN, NaN, NaN, NaN, NaN});
+    const std::vector<double> first(steps.begin(), steps.begin() + 25), rest(steps.begin() + 25, steps.end());
+    const Bytes cell = cellOf({doubleColumn(first), doubleRow(rest), unsetElement(), none()});
+    const auto cellWith = [&](Bytes bad) { return cellOf({doubleColumn(first), unsetElement(), bad}, true); };
+    const std::vector<double> gappyRest(gappy.begin() + 25, gappy.end());
     return {
         {"ok-one-trace", call(6, {signal, none(), none(), none(), none()})},
         {"ok-steps-only", call(1, {signal, none(), none(), none(), none()})},
@@ -103,6 +107,10 @@ std::vector<Seed> stepfitSeeds()
         {"ok-one-sample", call(6, {doubleScalar(3.7), none(), none(), none(), none()})},
         {"ok-empty-signal", call(6, {none(), none(), none(), none(), none()})},
         {"ok-empty-traces", call(6, {doubles(noRows(3), {}), doubleRow({0, 0}), none(), none(), none()})},
+        {"ok-cell", call(6, {cell, none(), none(), none(), setting(6, 2)})},
+        {"ok-cell-steps-only", call(1, {cell, none(), none(), none(), none()})},
+        {"ok-cell-column", call(2, {cellWith(doubleColumn(longer)), none(), none(), doubleRow({4, 16}), none()})},
+        {"ok-cell-none", call(6, {cellOf({}), none(), none(), none(), none()})},
         {"nargin-none", call(0, {})},
         {"nargin-four", call(1, {signal, none(), none(), none()})},
         {"nargin-six", call(1, {signal, none(), none(), none(), none(), none()})},
@@ -112,6 +120,15 @@ std::vector<Seed> stepfitSeeds()
         {"notDouble-weights-logical", call(1, {signal, none(), zerosOf(Kind::Logical, column(60)), none(), none()})},
         {"notDouble-windows-complex", call(1, {signal, none(), none(), zerosOf(Kind::ComplexDouble, scalar()), none()})},
         {"notDouble-settings-sparse", call(1, {signal, none(), none(), none(), zerosOf(Kind::SparseDouble, row(3))})},
+        {"notDouble-trace-single", call(2, {cellWith(zerosOf(Kind::Single, column(9))), none(), none(), none(), none()})},
+        {"notDouble-trace-complex", call(2, {cellWith(zerosOf(Kind::ComplexDouble, row(9))), none(), none(), none(), none()})},
+        {"notDouble-trace-cell", call(2, {cellWith(cellOf({doubleColumn(first)})), none(), none(), none(), none()})},
+        {"notVector-trace", call(2, {cellWith(doubles(matrix(3, 2), {1, 2, 3, 4, 5, 6})), none(), none(), none(), none()})},
+        {"notVector-trace-cube", call(2, {cellWith(zerosOf(Kind::Double, cube(2, 2, 2))), none(), none(), none(), none()})},
+        {"tooLarge-trace", call(2, {cellWith(Bytes{fuzz::kindByte(Kind::Double)} + huge(0) + Bytes{0}), none(), none(), none(), none()})},
+        {"lengths-with-cell", call(1, {cell, doubleRow({25, 35, 0, 0}), none(), none(), none()})},
+        {"weights-with-cell", call(1, {cell, none(), doubleColumn(weights), none(), none()})},
+        {"missingSample-cell-second-trace", call(6, {cellOf({doubleColumn(first), doubleRow(gappyRest)}), none(), none(), none(), setting(5, 1)}, true)},
         {"tooLarge-signal", call(1, {Bytes{fuzz::kindByte(Kind::Double)} + huge(3) + Bytes{0}, none(), none(), none(), none()})},
         {"lengths-fraction", call(1, {signal, doubleRow({30.5, 29.5}), none(), none(), none()})},
         {"lengths-negative", call(1, {signal, doubleRow({61, -1}), none(), none(), none()})},

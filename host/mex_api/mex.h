@@ -7,9 +7,13 @@
    (embedded_host/host.h). Octave's builds use Octave's mex.h instead.
 
    By default array sizes are size_t (the large-array API). Define
-   MX_COMPAT_32 for the 32-bit array API: mwSize becomes int and the two
-   creators are called by their _700 names, as in a host built for it. The
-   embedded host implements both forms. */
+   MX_COMPAT_32 for the 32-bit array API: mwSize and mwIndex become int and
+   the operations that take them are called by their _700 names, as in a
+   host built for it. The embedded host implements both forms.
+
+   No operation here may be called from any thread but the one the host
+   called mexFunction on (hosts are not thread-safe): worker threads write
+   only into the data of arrays created beforehand. */
 #ifndef HOST_MEX_API_MEX_H
 #define HOST_MEX_API_MEX_H
 
@@ -26,14 +30,20 @@ typedef struct EmbeddedArray mxArray;
 
 #if defined(MX_COMPAT_32)
 typedef int mwSize;
+typedef int mwIndex;
 #define mxCreateDoubleMatrix mxCreateDoubleMatrix_700
 #define mxCreateNumericArray mxCreateNumericArray_700
+#define mxCreateCellMatrix mxCreateCellMatrix_700
+#define mxGetCell mxGetCell_700
+#define mxSetCell mxSetCell_700
 #else
 typedef size_t mwSize;
+typedef size_t mwIndex;
 #endif
 
 /* Class numbers as hosts number them; the host supports the ones listed. */
 typedef enum {
+    mxCELL_CLASS = 1,
     mxLOGICAL_CLASS = 3,
     mxCHAR_CLASS = 4,
     mxDOUBLE_CLASS = 6,
@@ -57,6 +67,7 @@ bool mxIsDouble(const mxArray* array);
 bool mxIsInt32(const mxArray* array);
 bool mxIsComplex(const mxArray* array);
 bool mxIsSparse(const mxArray* array);
+bool mxIsCell(const mxArray* array);
 
 /* Start of the (real) data. mxGetPr is meant for double arrays only: on any
    other class the host still answers but records a fault. */
@@ -67,6 +78,14 @@ void* mxGetData(const mxArray* array);
 mxArray* mxCreateDoubleMatrix(mwSize rows, mwSize columns, mxComplexity complexity);
 mxArray* mxCreateNumericArray(mwSize ndim, const mwSize* dims, mxClassID classId,
                               mxComplexity complexity);
+
+/* Cell arrays. A new one holds no arrays (mxGetCell gives NULL for an
+   element never set). mxSetCell hands an array created in this call over to
+   the cell, which then owns it; mxGetCell of an input's element gives an
+   array the caller must not change or free. Indices are linear, 0-based. */
+mxArray* mxCreateCellMatrix(mwSize rows, mwSize columns);
+mxArray* mxGetCell(const mxArray* cell, mwIndex index);
+void mxSetCell(mxArray* cell, mwIndex index, mxArray* value);
 
 /* Memory that the host reclaims when a call ends in an error. */
 void* mxMalloc(size_t size);

@@ -5,11 +5,21 @@
 //       stepfit(signal, lengths, weights, windows, settings)
 //
 // signal holds the traces one after another (lengths: their lengths, [] for
-// one trace); weights is [] or one per sample; windows [] for the default
+// one trace), or is a cell array of traces (lengths []); weights is [] or
+// one per sample (only [] with a cell array); windows [] for the default
 // ladder; settings a row of SETTING_END values, NaN for a default. Results
 // are double matrices, one row per step, trace, segment, outlier or window,
-// positions 1-based; levels is a count-by-1 column. Every trace is analysed
-// on its own: its results do not depend on the others.
+// positions 1-based; levels is a count-by-1 column, or for a cell array a
+// cell array of its shape, each trace's levels shaped as the trace (an
+// empty one's may be 0-by-0: a host may hand it over as no array). Every
+// trace is analysed on its own: its results do not depend on the others.
+//
+// A cell array costs no copy of the samples on the way in (the engine reads
+// every trace where the host holds it) nor of the levels on the way out:
+// every trace's levels array is created here, on the calling thread, before
+// the analysis, and the worker threads write into it; a host hands many
+// small arrays back faster than one large one. No host call is made from a
+// worker thread.
 #include "mex.h"
 
 #include "gateway_support.h"
@@ -19,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -125,6 +136,60 @@ mxArray* createMatrix(std::size_t rows, std::size_t columns)
 #endif
 }
 
+
+// Input 1 as a cell array: every element a real double vector or empty (an
+// empty element may be null, as Octave hands it). Raises the error of the
+// first bad trace; holds no memory that needs freeing.
+void checkTraceCell(const mxArray* cell)
+{
+    const std::size_t count = mxGetNumberOfElements(cell);
+    for (std::size_t t = 0; t < count; ++t) {
+        const mxArray* trace = mxGetCell(cell, static_cast<mwIndex>(t));
+        if (trace == nullptr)
+            continue;
+        char name[48];
+        std::snprintf(name, sizeof name, "trace %zu of signal", t + 1);
+        sampleCount(Argument{MODULE, trace, name, IN_SIGNAL + 1});
+        if (mxGetM(trace) != 1 && mxGetN(trace) != 1 && mxGetNumberOfElements(trace) != 0)
+            raiseError(MODULE, "notVector", "%s (input 1) must be a vector or empty.", name);
+    }
+}
+
+// A trace of a cell array: its samples (null when empty) and count.
+TraceInput cellTrace(const mxArray* cell, std::size_t t)
+{
+    const mxArray* trace = mxGetCell(cell, static_cast<mwIndex>(t));
+    const std::size_t n = trace == nullptr ? 0 : mxGetNumberOfElements(trace);
+    return TraceInput{n > 0 ? mxGetPr(trace) : nullptr, nullptr, static_cast<std::int32_t>(n), nullptr};
+}
+
+// The levels of a cell array of traces: a cell of its shape, each element a
+// double array of its trace's shape (0-by-0 for a null element), all
+// created before any worker runs.
+mxArray* createLevelCells(const mxArray* cell)
+{
+    mxArray* levels = mxCreateCellMatrix(static_cast<mwSize>(mxGetM(cell)), static_cast<mwSize>(mxGetN(cell)));
+    const std::size_t count = mxGetNumberOfElements(cell);
+    for (std::size_t t = 0; t < count; ++t) {
+        const mxArray* trace = mxGetCell(cell, static_cast<mwIndex>(t));
+        mxSetCell(levels, static_cast<mwIndex>(t),
+                  trace == nullptr ? createMatrix(0, 0) : createMatrix(mxGetM(trace), mxGetN(trace)));
+    }
+    return levels;
+}
+
+// The samples of every trace of input 1.
+std::size_t totalSamples(const mxArray* signal)
+{
+    if (!mxIsCell(signal))
+        return mxGetNumberOfElements(signal);
+    std::size_t total = 0;
+    for (std::size_t t = 0; t < mxGetNumberOfElements(signal); ++t) {
+        const mxArray* trace = mxGetCell(signal, static_cast<mwIndex>(t));
+        total = total + (trace == nullptr ? 0 : mxGetNumberOfElements(trace));
+    }
+    return total;
+}
 
 // Where the rows of one trace begin in each table.
 struct RowOffsets {
@@ -262,27 +327,36 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         raiseError(MODULE, "nargout", "Too many output arguments");
     const int slots = nlhs < 1 ? 1 : nlhs;
 
-    const Argument signalInput{MODULE, prhs[IN_SIGNAL], "signal", IN_SIGNAL + 1};
-    const std::int32_t count = sampleCount(signalInput);
+    const mxArray* traceCell = mxIsCell(prhs[IN_SIGNAL]) ? prhs[IN_SIGNAL] : nullptr;
+    std::int32_t count = 0;
+    if (traceCell != nullptr) {
+        checkTraceCell(traceCell);
+    } else {
+        count = sampleCount(Argument{MODULE, prhs[IN_SIGNAL], "signal", IN_SIGNAL + 1});
+    }
 
     const Argument lengthsInput{MODULE, prhs[IN_LENGTHS], "lengths", IN_LENGTHS + 1};
     requireRealDouble(lengthsInput);
-    const std::size_t traceCount = mxGetNumberOfElements(prhs[IN_LENGTHS]);
-    const double* lengthData = traceCount > 0 ? mxGetPr(prhs[IN_LENGTHS]) : nullptr;
+    const std::size_t lengthCount = mxGetNumberOfElements(prhs[IN_LENGTHS]);
+    if (traceCell != nullptr && lengthCount > 0)
+        raiseError(MODULE, "lengths", "lengths (input 2) must be empty when signal (input 1) is a cell array.");
+    const double* lengthData = lengthCount > 0 ? mxGetPr(prhs[IN_LENGTHS]) : nullptr;
     double total = 0.0;
-    for (std::size_t t = 0; t < traceCount; ++t) {
+    for (std::size_t t = 0; t < lengthCount; ++t) {
         if (!isWhole(lengthData[t], 0.0, LARGEST_INT32))
             raiseError(MODULE, "lengths", "lengths (input 2) element %zu is not a whole number from 0.",
                        t + 1);
         total = total + lengthData[t];
     }
-    if (traceCount > 0 && total != static_cast<double>(count))
+    if (lengthCount > 0 && total != static_cast<double>(count))
         raiseError(MODULE, "lengths", "lengths (input 2) add up to %.17g, not to the %d samples of signal (input 1).",
                    total, static_cast<int>(count));
 
     const Argument weightsInput{MODULE, prhs[IN_WEIGHTS], "weights", IN_WEIGHTS + 1};
     requireRealDouble(weightsInput);
     const std::size_t weightCount = mxGetNumberOfElements(prhs[IN_WEIGHTS]);
+    if (traceCell != nullptr && weightCount > 0)
+        raiseError(MODULE, "weights", "weights (input 3) must be empty when signal (input 1) is a cell array.");
     if (weightCount != 0 && weightCount != static_cast<std::size_t>(count))
         raiseError(MODULE, "weights", "weights (input 3) must be empty or have one element per sample.");
     const double* weights = weightCount > 0 ? mxGetPr(prhs[IN_WEIGHTS]) : nullptr;
@@ -302,7 +376,6 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
 
     int threads = 0;
     StepSettings settings = readSettings(prhs[IN_SETTINGS], threads);
-    const double* signal = mxGetPr(prhs[IN_SIGNAL]);
 
     // The engine's own checks of the settings, before any array exists.
     EngineStatus status = ENGINE_OK;
@@ -322,17 +395,17 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     if (status != ENGINE_OK)
         raiseStatus(status);
 
-    // The fitted levels go straight into their result, which also serves
-    // the engine as working memory; a block of the host's serves when they
-    // are not asked for (the host frees it after an error, too).
-    double* levels = nullptr;
+    // The fitted levels go straight into their results, which also serve the
+    // engine as working memory; a block of the host's serves when they are
+    // not asked for (the host frees it after an error, too). All are
+    // created here, before our own memory below.
     double* workspace = nullptr;
     if (slots > OUT_LEVELS) {
-        plhs[OUT_LEVELS] = createMatrix(static_cast<std::size_t>(count), 1);
-        levels = mxGetPr(plhs[OUT_LEVELS]);
+        plhs[OUT_LEVELS] = traceCell != nullptr ? createLevelCells(traceCell)
+                                                : createMatrix(static_cast<std::size_t>(count), 1);
     } else {
-        workspace = static_cast<double*>(mxMalloc(sizeof(double) * (count > 0 ? count : 1)));
-        levels = workspace;
+        const std::size_t samples = totalSamples(prhs[IN_SIGNAL]);
+        workspace = static_cast<double*>(mxMalloc(sizeof(double) * (samples > 0 ? samples : 1)));
     }
 
     std::size_t failedTrace = 0;
@@ -346,20 +419,33 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
         }
         settings.windows = windows.empty() ? nullptr : windows.data();
         settings.windowCount = static_cast<std::int32_t>(windows.size());
-        std::vector<std::int64_t> lengths;
-        if (traceCount == 0) {
-            lengths.push_back(count);
+        std::vector<TraceInput> inputs;
+        if (traceCell != nullptr) {
+            inputs.resize(mxGetNumberOfElements(traceCell));
+            for (std::size_t t = 0; t < inputs.size(); ++t) {
+                inputs[t] = cellTrace(traceCell, t);
+            }
         } else {
-            for (std::size_t t = 0; t < traceCount; ++t) {
-                lengths.push_back(static_cast<std::int64_t>(lengthData[t]));
+            const double* signal = mxGetPr(prhs[IN_SIGNAL]);
+            std::int64_t offset = 0;
+            for (std::size_t t = 0; t < (lengthCount == 0 ? 1 : lengthCount); ++t) {
+                const std::int32_t n = lengthCount == 0 ? count : static_cast<std::int32_t>(lengthData[t]);
+                inputs.push_back(TraceInput{signal + offset, weights == nullptr ? nullptr : weights + offset, n,
+                                            nullptr});
+                offset = offset + n;
             }
         }
-        std::vector<TraceInput> inputs(lengths.size());
-        std::int64_t offset = 0;
-        for (std::size_t t = 0; t < lengths.size(); ++t) {
-            inputs[t] = TraceInput{signal + offset, weights == nullptr ? nullptr : weights + offset,
-                                   static_cast<std::int32_t>(lengths[t]), levels + offset};
-            offset = offset + lengths[t];
+        if (workspace == nullptr && traceCell != nullptr) {
+            for (std::size_t t = 0; t < inputs.size(); ++t) {
+                inputs[t].levels = mxGetPr(mxGetCell(plhs[OUT_LEVELS], static_cast<mwIndex>(t)));
+            }
+        } else {
+            // One run of levels, the traces one after another.
+            double* levels = workspace != nullptr ? workspace : mxGetPr(plhs[OUT_LEVELS]);
+            for (TraceInput& trace : inputs) {
+                trace.levels = levels;
+                levels = levels + trace.count;
+            }
         }
         // Everything the analyses found, in memory of our own until it is
         // copied into the host's arrays.

@@ -13,6 +13,7 @@ using gateway_test::cleanSuccess;
 // The host always offers the 32-bit creator; mex.h names it under
 // MX_COMPAT_32 only.
 extern "C" mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity);
+extern "C" mxArray* mxGetCell_700(const mxArray* cell, int index);
 
 namespace {
 
@@ -253,6 +254,101 @@ TEST(EmbeddedHost, ThirtyTwoBitCreatorsRefuseNegativeDimensions)
     EXPECT_TRUE(hasFault(outcome, "negative dimension"));
     ASSERT_EQ(outcome.outputs.size(), 1u);
     EXPECT_EQ(outcome.outputs[0].dims(), (std::vector<std::size_t>{0, 3}));
+}
+
+// Cells: a created cell takes over created arrays and goes out with them;
+// an input cell's elements are read, never changed.
+TEST(EmbeddedHost, CellsOwnTheArraysSetIntoThem)
+{
+    const embedded::Gateway wrap = [](int, mxArray* plhs[], int, const mxArray* prhs[]) {
+        mxArray* cell = mxCreateCellMatrix(1, 2);
+        const mxArray* element = mxGetCell(prhs[0], 1);
+        mxArray* copy = mxCreateDoubleMatrix(1, mxGetN(element), mxREAL);
+        mxGetPr(copy)[0] = mxGetPr(element)[0] + (mxGetCell(prhs[0], 0) == nullptr ? 1 : 0);
+        mxSetCell(cell, 1, copy);
+        plhs[0] = cell;
+    };
+    const Array input = embedded::cellArray(1, 2, embedded::inputs(Array(), embedded::doubles(1, 3, {5, 6, 7})));
+    const Outcome outcome = embedded::call(wrap, 1, {input});
+    ASSERT_TRUE(cleanSuccess(outcome));
+    EXPECT_EQ(outcome.arraysCreated, 2);
+    const Array& cell = outcome.outputs[0];
+    ASSERT_EQ(cell.elementClass(), ElementClass::Cell);
+    EXPECT_FALSE(cell.cell(0));
+    EXPECT_EQ(cell.cell(1).values<double>(), (std::vector<double>{6, 0, 0}));
+}
+
+TEST(EmbeddedHost, CatchesMisusedCells)
+{
+    const embedded::Gateway intoInput = [](int, mxArray*[], int, const mxArray* prhs[]) {
+        mxSetCell(const_cast<mxArray*>(prhs[0]), 0, mxCreateDoubleMatrix(1, 1, mxREAL));
+    };
+    const embedded::Gateway inputElement = [](int, mxArray* plhs[], int, const mxArray* prhs[]) {
+        plhs[0] = mxCreateCellMatrix(1, 1);
+        mxSetCell(plhs[0], 0, mxGetCell(prhs[0], 0));
+    };
+    const embedded::Gateway twice = [](int, mxArray* plhs[], int, const mxArray*[]) {
+        plhs[0] = mxCreateCellMatrix(1, 2);
+        mxArray* value = mxCreateDoubleMatrix(1, 1, mxREAL);
+        mxSetCell(plhs[0], 0, value);
+        mxSetCell(plhs[0], 1, value);
+    };
+    const embedded::Gateway inSlotToo = [](int, mxArray* plhs[], int, const mxArray*[]) {
+        plhs[0] = mxCreateCellMatrix(1, 1);
+        plhs[1] = mxCreateDoubleMatrix(1, 1, mxREAL);
+        mxSetCell(plhs[0], 0, plhs[1]);
+    };
+    const embedded::Gateway beyond = [](int, mxArray*[], int, const mxArray* prhs[]) { mxGetCell(prhs[0], 1); };
+    const embedded::Gateway negative = [](int, mxArray*[], int, const mxArray* prhs[]) { mxGetCell_700(prhs[0], -1); };
+    const embedded::Gateway notCell = [](int, mxArray*[], int, const mxArray* prhs[]) {
+        mxGetCell(mxGetCell(prhs[0], 0), 0);
+    };
+    const embedded::Gateway changeElement = [](int, mxArray*[], int, const mxArray* prhs[]) {
+        mxGetPr(mxGetCell(prhs[0], 0))[0] = 2.0;
+    };
+    const embedded::Gateway pastElement = [](int, mxArray*[], int, const mxArray* prhs[]) {
+        mxGetPr(mxGetCell(prhs[0], 0))[1] = 2.0;
+    };
+    const embedded::Gateway pastCreatedElement = [](int, mxArray* plhs[], int, const mxArray*[]) {
+        plhs[0] = mxCreateCellMatrix(1, 1);
+        mxArray* value = mxCreateDoubleMatrix(1, 1, mxREAL);
+        mxSetCell(plhs[0], 0, value);
+        mxGetPr(value)[1] = 1.0;
+    };
+    const embedded::Gateway strayCell = [](int, mxArray* plhs[], int, const mxArray*[]) {
+        mxSetCell(mxCreateCellMatrix(1, 1), 0, mxCreateDoubleMatrix(1, 1, mxREAL));
+        plhs[0] = mxCreateDoubleMatrix(1, 1, mxREAL);
+    };
+    const auto input = [] { return embedded::cellArray(1, 1, embedded::inputs(embedded::doubleScalar(1))); };
+    const struct {
+        const char* name;
+        embedded::Gateway gateway;
+        int nlhs;
+        const char* fault;
+    } cases[] = {
+        {"set into an input", intoInput, 1, "mxSetCell on an array not created in this call"},
+        {"an input's element set", inputElement, 1, "mxSetCell of an array not created in this call"},
+        {"one array set twice", twice, 1, "mxSetCell of an array not created in this call"},
+        {"an array in a slot and a cell", inSlotToo, 2, "output slot 2 holds no array created in this call"},
+        {"an index beyond the cell", beyond, 1, "mxGetCell with index 1 of a cell of 1 elements"},
+        {"a negative index", negative, 1, "mxGetCell_700 with a negative index"},
+        {"an element that is no cell", notCell, 1, "mxGetCell on a double array"},
+        {"an input's element changed", changeElement, 1, "the data of input 1 changed"},
+        // (AddressSanitizer stops these two itself: the guards are poisoned.)
+        {"a write past an input's element", pastElement, 1, "outside the data of input 1"},
+        {"a write past a created element", pastCreatedElement, 1, "outside the data of created array 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (ADDRESS_SANITIZER && std::string(c.fault).find("outside") != std::string::npos)
+            continue;
+        const Array in = input();
+        EXPECT_TRUE(hasFault(embedded::call(c.gateway, c.nlhs, {in}), c.fault));
+    }
+    const Outcome stray = embedded::call(strayCell, 1, {});
+    EXPECT_TRUE(stray.faults.empty());
+    EXPECT_EQ(stray.strayArrays, 1);  // the cell, which freed its element with it
+    EXPECT_EQ(stray.arraysCreated, 3);
 }
 
 }  // namespace

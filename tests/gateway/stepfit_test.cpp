@@ -204,4 +204,99 @@ TEST(StepfitGateway, AMissingSampleNamesItsTrace)
     }
 }
 
+// A cell array {column of 150; row of 97; 0-by-1; unset} against the same
+// traces laid end to end.
+Array traceCell(const std::vector<double>& first, const std::vector<double>& second)
+{
+    return embedded::cellArray(2, 2, inputs(embedded::doubleColumn(first), row(second),
+                                            Array(ElementClass::Double, {0, 1}), Array()));
+}
+
+TEST(StepfitGateway, ACellArrayGivesTheResultsOfItsTracesLaidEndToEnd)
+{
+    const std::vector<double> first = staircase(150, 7), second = staircase(97, 8);
+    std::vector<double> signal = first;
+    signal.insert(signal.end(), second.begin(), second.end());
+    const Outcome joined = embedded::call(mexFunction, 6,
+        {embedded::doubleColumn(signal), row({150, 97, 0, 0}), empty(), empty(), empty()});
+    ASSERT_TRUE(cleanSuccess(joined));
+    const std::vector<double> levels = joined.outputs[1].values<double>();
+    for (const double threads : {1.0, 3.0}) {
+        SCOPED_TRACE(threads);
+        const Outcome outcome = embedded::call(mexFunction, 6,
+            {traceCell(first, second), empty(), empty(), empty(), row({NAN, NAN, NAN, NAN, NAN, NAN, threads})});
+        ASSERT_TRUE(cleanSuccess(outcome));
+        for (const std::size_t slot : {0, 2, 3, 4, 5}) {
+            EXPECT_EQ(outcome.outputs[slot].dims(), joined.outputs[slot].dims());
+            EXPECT_TRUE(gateway_test::sameBits(outcome.outputs[slot].values<double>(),
+                                               joined.outputs[slot].values<double>()));
+        }
+        const Array& cells = outcome.outputs[1];
+        ASSERT_EQ(cells.elementClass(), ElementClass::Cell);
+        ASSERT_EQ(cells.dims(), (std::vector<std::size_t>{2, 2}));
+        EXPECT_EQ(cells.cell(0).dims(), (std::vector<std::size_t>{150, 1}));
+        EXPECT_EQ(cells.cell(1).dims(), (std::vector<std::size_t>{1, 97}));
+        EXPECT_EQ(cells.cell(2).dims(), (std::vector<std::size_t>{0, 1}));
+        EXPECT_EQ(cells.cell(3).dims(), (std::vector<std::size_t>{0, 0}));
+        std::vector<double> fitted = cells.cell(0).values<double>();
+        const std::vector<double> more = cells.cell(1).values<double>();
+        fitted.insert(fitted.end(), more.begin(), more.end());
+        EXPECT_TRUE(gateway_test::sameBits(fitted, levels));
+    }
+    // Without the levels asked for, one block of the host's holds them.
+    const Outcome one = embedded::call(mexFunction, 1, {traceCell(first, second), empty(), empty(), empty(), empty()});
+    ASSERT_TRUE(cleanSuccess(one));
+    EXPECT_EQ(one.blocksAllocated, 1);
+    EXPECT_EQ(one.arraysCreated, 1);
+}
+
+TEST(StepfitGateway, RefusesEveryBadTraceOfACellArray)
+{
+    const auto cellWith = [](Array bad) {
+        return inputs(embedded::cellArray(1, 3, inputs(embedded::doubleColumn({1, 2, 3}), Array(), std::move(bad))),
+                      empty(), empty(), empty(), empty());
+    };
+    const char* const NOT_DOUBLE = "trace 3 of signal (input 1) must be a real, non-sparse double array.";
+    gateway_test::expectErrors(mexFunction, {
+        {"single trace", 1, [=] { return cellWith(filledArray<float>(ElementClass::Single, {4, 1}, 1.0f)); },
+         "stepfit:notDouble", NOT_DOUBLE},
+        {"logical trace", 1, [=] { return cellWith(filledArray<std::uint8_t>(ElementClass::Logical, {1, 4}, 1)); },
+         "stepfit:notDouble", NOT_DOUBLE},
+        {"complex trace", 1, [=] { return cellWith(filledArray<double>(ElementClass::Double, {4, 1}, 1.0, true)); },
+         "stepfit:notDouble", NOT_DOUBLE},
+        {"sparse trace", 1, [=] { return cellWith(filledArray<double>(ElementClass::Double, {4, 1}, 1.0, false, true)); },
+         "stepfit:notDouble", NOT_DOUBLE},
+        {"a cell in the cell", 1, [=] { return cellWith(embedded::cellArray(1, 1, inputs(embedded::doubleScalar(1)))); },
+         "stepfit:notDouble", NOT_DOUBLE},
+        {"matrix trace", 1, [=] { return cellWith(filledArray<double>(ElementClass::Double, {3, 2}, 1.0)); },
+         "stepfit:notVector", "trace 3 of signal (input 1) must be a vector or empty."},
+        {"2^31 samples in a trace", 1, [=] { return cellWith(Array::withoutData(ElementClass::Double, {1u << 31, 1})); },
+         "stepfit:tooLarge", "trace 3 of signal (input 1) has more than 2147483647 elements."},
+        {"lengths with a cell", 1, [=] {
+             std::vector<Array> in = cellWith(embedded::doubleScalar(1));
+             in[1] = row({3, 0, 1});
+             return in;
+         }, "stepfit:lengths", "lengths (input 2) must be empty when signal (input 1) is a cell array."},
+        {"weights with a cell", 1, [=] {
+             std::vector<Array> in = cellWith(embedded::doubleScalar(1));
+             in[2] = row({1, 1, 1, 1});
+             return in;
+         }, "stepfit:weights", "weights (input 3) must be empty when signal (input 1) is a cell array."},
+    });
+}
+
+TEST(StepfitGateway, AMissingSampleInACellNamesItsTraceAndKeepsNoArray)
+{
+    std::vector<double> second = staircase(97, 9);
+    second[50] = INFINITY;
+    for (const embedded::ErrorMode mode : {embedded::ErrorMode::Exception, embedded::ErrorMode::LongJump}) {
+        const Outcome outcome = embedded::call(mexFunction, 6,
+            {traceCell(staircase(150, 10), second), empty(), empty(), empty(), row({NAN, NAN, NAN, NAN, NAN, 1})},
+            mode);
+        EXPECT_TRUE(gateway_test::raised(outcome, "stepfit:missingSample",
+                                         "trace 2: the signal has a NaN or infinite sample."));
+        EXPECT_TRUE(outcome.outputs.empty());
+    }
+}
+
 }  // namespace

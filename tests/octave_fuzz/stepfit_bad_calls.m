@@ -7,7 +7,17 @@ function kinds = stepfit_bad_calls()
 % that no call analyses 200000 samples before it fails.
 kinds = {@stepfit_nargin, @stepfit_nargout, @stepfit_not_double, @stepfit_lengths, ...
          @stepfit_weights, @stepfit_windows, @stepfit_settings, @stepfit_setting, ...
-         @stepfit_missing_sample};
+         @stepfit_missing_sample, @stepfit_cell};
+end
+
+% The N samples as a row cell array of 1 to 4 traces, each a column or a
+% row at random (some may be empty).
+function traces = random_cell(signal)
+  n = numel(signal);
+  traces = mat2cell(signal(:), diff([0, sort(randi([0 n], 1, randi([0 3]))), n]), 1)';
+  for k = find(rand(size(traces)) < 0.5)
+    traces{k} = traces{k}';
+  end
 end
 
 % A valid call, to be spoilt by the kinds: 1 to 4 traces (some may be
@@ -53,6 +63,40 @@ function [f, nout, args, id] = stepfit_not_double(n)
   value = args{k};
   value(~isfinite(value)) = 0;  % not every class holds NaN and Inf
   args{k} = not_double(value);
+  if k == 1 && iscell(args{1})
+    args{1} = {args{1}};  % a cell array of doubles is a collection: one holding a cell is not
+  end
+end
+
+% A cell array of traces, one of them not a real double vector, or with
+% lengths or weights, which a cell array does not take.
+function [f, nout, args, id] = stepfit_cell(n)
+  f = @stepfit; nout = randi([0 6]);
+  args = stepfit_args(n);
+  traces = random_cell(args{1});
+  args(2:3) = {[], []};
+  full = find(cellfun('prodofsize', traces) > 0);
+  k = full(randi(numel(full)));
+  value = traces{k};
+  switch randi(4)
+    case 1
+      value(~isfinite(value)) = 0;
+      traces{k} = not_double(value);
+      id = 'stepfit:notDouble';
+    case 2
+      if numel(value) == 1
+        value = [value, value];
+      end
+      traces{k} = [value(:), value(:)];  % a matrix of two columns
+      id = 'stepfit:notVector';
+    case 3
+      args{2} = cellfun('prodofsize', traces);
+      id = 'stepfit:lengths';
+    otherwise
+      args{3} = 0.1 + rand(n, 1);
+      id = 'stepfit:weights';
+  end
+  args{1} = traces;
 end
 
 function [f, nout, args, id] = stepfit_lengths(n)
@@ -136,6 +180,11 @@ function [f, nout, args, id] = stepfit_missing_sample(n)
   signal = args{1};
   signal(randi(first)) = pick([NaN, Inf, -Inf]);
   args{1} = signal;
+  if rand < 0.3
+    % the same traces as a cell array
+    args{1} = mat2cell(signal(:), [first, n - first], 1);
+    args(2:3) = {[], []};
+  end
   settings = NaN(1, 6);
   settings(6) = 1;
   args{5} = settings;

@@ -1,7 +1,8 @@
 // stepfit through the plug-in: a collection's six tables equal to the
 // engine's own (built into this host) bit for bit, with a digest that
 // scripts/test.d/30-win32.sh compares with the engine built natively; the
-// outputs as asked for; and every error it reports, by identifier.
+// same collection as a cell array; the outputs as asked for; and every
+// error it reports, by identifier.
 #include "case_support.h"
 
 #include "analysis.h"
@@ -61,6 +62,49 @@ void weighted(const Modules& modules, CaseReport& report)
     analyse(modules, report, true);
 }
 
+// The same collection as a cell array of its traces, every other one a
+// row: the same tables, and each trace's levels in a cell of its own.
+void cellArray(const Modules& modules, CaseReport& report)
+{
+    const StepfitInput input = stepfitInput(false);
+    const StepfitTables expected = stepfitWithEngine(input);
+    std::vector<Array> traces;
+    std::size_t offset = 0;
+    for (std::size_t t = 0; t < input.lengths.size(); ++t) {
+        const std::size_t n = static_cast<std::size_t>(input.lengths[t]);
+        const std::vector<double> samples(input.signal.begin() + offset, input.signal.begin() + offset + n);
+        traces.push_back(t % 2 == 0 ? embedded::doubleColumn(samples) : embedded::doubles(1, n, samples));
+        offset += n;
+    }
+    const std::size_t count = traces.size();
+    std::vector<Array> in = inputs(embedded::cellArray(1, count, std::move(traces)), empty(), empty(),
+                                   rowOrEmpty(input.windows), rowOrEmpty(input.settings));
+    const embedded::Outcome outcome = callModule(report, modules["stepfit"], 6, in);
+    expectReturned(report, outcome);
+    for (const std::size_t k : {0, 2, 3, 4, 5})
+        expectDoubleOutput(report, outcome, k, {expected.rows[k], expected.columns[k]}, expected.tables[k]);
+    if (outcome.outputs.size() < 2 || !outcome.outputs[1])
+        return;
+    const Array& levels = outcome.outputs[1];
+    report.expect(levels.elementClass() == embedded::ElementClass::Cell && levels.elements() == count,
+                  "the levels are no cell array of one element per trace");
+    if (levels.elementClass() != embedded::ElementClass::Cell || levels.elements() != count)
+        return;
+    std::vector<double> joined;
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::size_t n = static_cast<std::size_t>(input.lengths[t]);
+        const std::vector<std::size_t> shape = t % 2 == 0 ? std::vector<std::size_t>{n, 1}
+                                                          : std::vector<std::size_t>{1, n};
+        report.expect(levels.cell(t) && levels.cell(t).dims() == shape,
+                      "the levels of trace " + std::to_string(t + 1) + " are not shaped as the trace");
+        if (!levels.cell(t) || levels.cell(t).elementClass() != embedded::ElementClass::Double)
+            return;
+        const std::vector<double> part = levels.cell(t).values<double>();
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    report.expect(embedded::sameBits(joined, expected.tables[1]));
+}
+
 // Fewer outputs asked for: max(1, nlhs) of them, each as in the full call.
 void outputsAsAskedFor(const Modules& modules, CaseReport& report)
 {
@@ -116,6 +160,8 @@ void errors(const Modules& modules, CaseReport& report)
         {1, with(4, setting(4, 2)), "stepfit:outliers"},
         {1, with(4, setting(5, -1)), "stepfit:missing"},
         {1, with(4, setting(6, 1025)), "stepfit:threads"},
+        {1, with(0, embedded::cellArray(1, 2, inputs(signal(), embedded::int32Scalar(1)))), "stepfit:notDouble"},
+        {1, with(0, embedded::cellArray(1, 1, inputs(embedded::doubles(2, 2, {1, 2, 3, 4})))), "stepfit:notVector"},
         {2, inputs(embedded::doubleColumn(gappy), embedded::doubles(1, 2, {5, 5}), empty(), empty(), setting(5, 1)),
          "stepfit:missingSample"},
     };
@@ -147,6 +193,7 @@ void errors(const Modules& modules, CaseReport& report)
 const Case CASES[] = {
     {"collection, every default, equals the engine's", unweighted},
     {"collection, weights, windows and settings, equals the engine's", weighted},
+    {"collection as a cell array, equals the engine's", cellArray},
     {"outputs as asked for, each the full call's", outputsAsAskedFor},
     {"errors: identifiers", errors},
 };
