@@ -87,23 +87,43 @@ bool closeTo(double a, double b)
     return magnitude(a - b) <= 0.01 * magnitude(b);
 }
 
-// Steps 5: optimum over the candidates, placed exactly, until it stands.
-// With MaxSteps, `boundaries` holds the penalty each round ended at in the
-// last call on the same candidates; each round's search starts there (or at
-// the round before), and leaves its own for the next call.
+// What the segmentations of the trace as it stands (not detrended, not on
+// a baseline) carry from one call to the next. With MaxSteps, `boundaries`
+// holds the penalty each round ended at in the last call on the same
+// candidates; each round's search starts there (or at the round before),
+// and leaves its own for the next call. The placements known to stand
+// (split_refinement.h) and, while `keepMoments`, the moments of the last
+// cuts (the rounds of the noise segment the same candidates again) spare
+// the passes over the trace that would give the same again.
+struct SegmentationMemory {
+    std::vector<double> boundaries;
+    PlacementMemory placements;
+    bool keepMoments = false;
+    std::vector<std::int64_t> cuts;
+    std::vector<Moments> intervals;
+};
+
+// Step 5: optimum over the candidates, placed exactly, until it stands.
 Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
-                 double shortWeight, const StepSettings& settings,
-                 std::vector<double>* boundaries = nullptr)
+                 double shortWeight, const StepSettings& settings, SegmentationMemory* memory = nullptr)
 {
     Fit fit;
+    std::vector<double>* boundaries = memory != nullptr ? &memory->boundaries : nullptr;
+    std::vector<std::int64_t> cuts;
+    std::vector<Moments> intervals;
     for (std::size_t round = 0; round < PARTITION_ROUNDS; ++round) {
         const bool known = boundaries != nullptr && round < boundaries->size();
         const double hint = known ? (*boundaries)[round] : fit.penalty;
-        std::vector<std::int64_t> cuts(candidates.size());
+        cuts.resize(candidates.size());
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             cuts[k] = candidates[k].position;
         }
-        const std::vector<Moments> intervals = intervalMoments(trace, cuts);
+        if (memory != nullptr && !memory->cuts.empty() && cuts == memory->cuts) {
+            intervals.swap(memory->intervals);
+            memory->cuts.clear();
+        } else {
+            intervals = intervalMoments(trace, cuts);
+        }
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
                                        settings.maxSteps, partition, hint, shortWeight);
@@ -119,7 +139,8 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
             fit.windows.push_back(candidates[index].window);
         }
         std::vector<std::int64_t> placed = fit.breakpoints;
-        refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS);
+        refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS,
+                     memory != nullptr ? &memory->placements : nullptr);
         bool news = false;
         for (std::size_t k = 0; k < placed.size(); ++k) {
             if (!std::binary_search(cuts.begin(), cuts.end(), placed[k])) {
@@ -132,6 +153,10 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
             break;
         }
         settleCandidates(trace, candidates);
+    }
+    if (memory != nullptr && memory->keepMoments) {
+        memory->cuts.swap(cuts);
+        memory->intervals.swap(intervals);
     }
     return fit;
 }
@@ -283,14 +308,15 @@ void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& can
 // and leave as those the returned fit used.
 Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, double penaltyFactor,
                double shortWeight, bool setAside, double& sigma, double& factor,
-               std::vector<double>& boundaries)
+               SegmentationMemory& memory)
 {
     Fit fit;
     double nextSigma = sigma;
     double nextFactor = factor;
+    memory.keepMoments = true;
     for (int round = 0; round < NOISE_ROUNDS; ++round) {
         fit = segmentation(a.trace, candidates, penaltyFactor * nextSigma * nextSigma * nextFactor,
-                           shortWeight, *a.settings, &boundaries);
+                           shortWeight, *a.settings, &memory);
         sigma = nextSigma;
         factor = nextFactor;
         if (a.fixedNoise) {
@@ -306,6 +332,9 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
             break;
         }
     }
+    memory.keepMoments = false;
+    memory.cuts = {};
+    memory.intervals = {};
     return fit;
 }
 
@@ -512,14 +541,14 @@ void finishAnalysis(TraceAnalysis& a)
             strong.push_back(c);
         }
     }
-    std::vector<double> boundaries;
-    fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, boundaries);
+    SegmentationMemory memory;
+    fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, memory);
     preferDriftOrWander(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
                         sigma * sigma * factor, settings, a.work, fit);
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
-        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, boundaries);
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, memory);
         // The ladder keeps one peak of each sign per window, so steps closer
         // than the windows hide each other: where they are dense, the last
         // segmentation, at the noise settled, takes every position.
@@ -530,7 +559,7 @@ void finishAnalysis(TraceAnalysis& a)
             }
             settleCandidates(trace, candidates);
             fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings,
-                               &boundaries);
+                               &memory);
         }
         preferDriftOrWander(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
                             sigma * sigma * factor, settings, a.work, fit);
