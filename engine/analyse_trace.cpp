@@ -104,30 +104,32 @@ struct SegmentationMemory {
 };
 
 // Step 5: optimum over the candidates, placed exactly, until it stands.
+// Each round takes the moments of the intervals the round before (or the
+// memory) already has.
 Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
                  double shortWeight, const StepSettings& settings, SegmentationMemory* memory = nullptr)
 {
     Fit fit;
     std::vector<double>* boundaries = memory != nullptr ? &memory->boundaries : nullptr;
-    std::vector<std::int64_t> cuts;
-    std::vector<Moments> intervals;
+    std::vector<std::int64_t> knownCuts;
+    std::vector<Moments> known;
+    if (memory != nullptr) {
+        knownCuts.swap(memory->cuts);
+        known.swap(memory->intervals);
+    }
     for (std::size_t round = 0; round < PARTITION_ROUNDS; ++round) {
-        const bool known = boundaries != nullptr && round < boundaries->size();
-        const double hint = known ? (*boundaries)[round] : fit.penalty;
-        cuts.resize(candidates.size());
+        const bool hinted = boundaries != nullptr && round < boundaries->size();
+        const double hint = hinted ? (*boundaries)[round] : fit.penalty;
+        std::vector<std::int64_t> cuts(candidates.size());
         for (std::size_t k = 0; k < candidates.size(); ++k) {
             cuts[k] = candidates[k].position;
         }
-        if (memory != nullptr && !memory->cuts.empty() && cuts == memory->cuts) {
-            intervals.swap(memory->intervals);
-            memory->cuts.clear();
-        } else {
-            intervals = intervalMoments(trace, cuts);
-        }
+        std::vector<Moments> intervals = intervalMoments(trace, cuts, knownCuts, known);
+        known = {};
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
                                        settings.maxSteps, partition, hint, shortWeight);
-        if (known) {
+        if (hinted) {
             (*boundaries)[round] = fit.penalty;
         } else if (boundaries != nullptr) {
             boundaries->push_back(fit.penalty);
@@ -149,14 +151,16 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
             }
         }
         fit.breakpoints = placed;
+        knownCuts.swap(cuts);
+        known.swap(intervals);
         if (!news) {
             break;
         }
         settleCandidates(trace, candidates);
     }
     if (memory != nullptr && memory->keepMoments) {
-        memory->cuts.swap(cuts);
-        memory->intervals.swap(intervals);
+        memory->cuts.swap(knownCuts);
+        memory->intervals.swap(known);
     }
     return fit;
 }

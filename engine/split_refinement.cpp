@@ -213,13 +213,16 @@ SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t 
     return sums;
 }
 
-// Whether `memory` (ascending by `at`) holds the triple.
-bool knownToStand(const std::vector<PlacementMemory::Standing>& standing, std::int64_t before, std::int64_t at,
-                  std::int64_t after)
+// Whether the memory holds the triple; the queries of a sweep come in
+// ascending order of `at`, so `cursor` only moves on.
+bool knownToStand(const std::vector<PlacementMemory::Standing>& standing, std::size_t& cursor,
+                  std::int64_t before, std::int64_t at, std::int64_t after)
 {
-    const auto found = std::lower_bound(standing.begin(), standing.end(), at,
-                                        [](const PlacementMemory::Standing& s, std::int64_t p) { return s.at < p; });
-    return found != standing.end() && found->at == at && found->before == before && found->after == after;
+    while (cursor < standing.size() && standing[cursor].at < at) {
+        cursor = cursor + 1;
+    }
+    return cursor < standing.size() && standing[cursor].at == at && standing[cursor].before == before &&
+           standing[cursor].after == after;
 }
 
 }  // namespace
@@ -241,6 +244,7 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
     std::vector<bool> summed(segments, !lazy);
     std::vector<bool> fresh(segments, true);
     std::vector<PlacementMemory::Standing> standing;
+    std::size_t cursor = 0;  // into memory->standing, for the first sweep
     ScanBuffers buffers;
     // A breakpoint needs another look only when a neighbour moved.
     std::vector<bool> pending(breakpoints.size(), true);
@@ -255,7 +259,7 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
             const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
             const std::int64_t end = k + 1 < breakpoints.size() ? breakpoints[k + 1] : trace.count;
             const bool bothFresh = fresh[k] && fresh[k + 1];
-            if (bothFresh && lazy && knownToStand(memory->standing, begin, breakpoints[k], end)) {
+            if (bothFresh && lazy && knownToStand(memory->standing, cursor, begin, breakpoints[k], end)) {
                 standing.push_back(PlacementMemory::Standing{begin, breakpoints[k], end});
                 continue;
             }
@@ -290,11 +294,8 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
         }
     }
     if (memory != nullptr) {
-        // Each breakpoint enters at most once, in its first sweep (later
-        // scans have a moved neighbour), so `at` ascends within a sweep
-        // but not across sweeps.
-        std::sort(standing.begin(), standing.end(),
-                  [](const PlacementMemory::Standing& a, const PlacementMemory::Standing& b) { return a.at < b.at; });
+        // Entries come from the first sweep only (a later scan has a moved
+        // neighbour), in order of the breakpoints: ascending by `at`.
         memory->standing = std::move(standing);
     }
     return anyMoved;
