@@ -106,23 +106,41 @@ struct GroupScans {
 // One chunk of one window: the positions from first - 1 (the chunk
 // before's last, whose value after is here now) up to end - 2, only in
 // flagged blocks (elsewhere is no candidate), and at the trace's end its
-// last position too.
+// last position too. Flagged blocks a short gap apart are scanned as one
+// run, gap and all: a test costs less than a run's start, and a block
+// without a flag holds no position that passes it.
 void scanChunk(void* context, const engine::WindowChunk& chunk)
 {
+    constexpr std::int64_t GAP = 2;  // blocks without a flag that a run may span
     auto& group = *static_cast<GroupScans*>(context);
     CandidateScan& scan = group.scans[static_cast<std::size_t>(chunk.lane)];
     const auto at = [&](std::int64_t p) -> const double& { return chunk.values[p - chunk.first + 2]; };
     const std::int64_t last = chunk.end - 1;
-    std::int64_t p0 = chunk.first - 1;
-    for (std::int64_t b = 0; p0 < last; ++b, p0 += chunk.block) {
+    const std::int64_t blocks = (last - (chunk.first - 1) + chunk.block - 1) / chunk.block;
+    const auto scanRun = [&](std::int64_t fromBlock, std::int64_t toBlock) {
+        const std::int64_t from = std::max<std::int64_t>(chunk.first - 1 + fromBlock * chunk.block, 1);
+        const std::int64_t to = std::min(chunk.first - 1 + toBlock * chunk.block, last);
+        if (from < to) {
+            scan.visitRun(from, &at(from), to - from);
+        }
+    };
+    std::int64_t runStart = -1;
+    std::int64_t runEnd = -1;  // one past the run's last flagged block
+    for (std::int64_t b = 0; b < blocks; ++b) {
         if (chunk.flags[b * chunk.flagStride] == 0) {
             continue;
         }
-        const std::int64_t p1 = std::min(p0 + chunk.block, last);
-        const std::int64_t from = std::max<std::int64_t>(p0, 1);
-        if (from < p1) {
-            scan.visitRun(from, &at(from), p1 - from);
+        if (runStart >= 0 && b - runEnd > GAP) {
+            scanRun(runStart, runEnd);
+            runStart = -1;
         }
+        if (runStart < 0) {
+            runStart = b;
+        }
+        runEnd = b + 1;
+    }
+    if (runStart >= 0) {
+        scanRun(runStart, runEnd);
     }
     if (chunk.end == group.count) {
         scan.visit(last, at(last - 1), at(last), 0.0);
