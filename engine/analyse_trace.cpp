@@ -106,10 +106,13 @@ struct SegmentationMemory {
 // Step 5: optimum over the candidates, placed exactly, until it stands.
 // Each round takes the moments of the intervals the round before (or the
 // memory) already has.
-Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
+// The candidates are copied only when placements join them.
+Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given, double penalty,
                  double shortWeight, const StepSettings& settings, SegmentationMemory* memory = nullptr)
 {
     Fit fit;
+    const std::vector<Candidate>* candidates = &given;
+    std::vector<Candidate> grown;
     std::vector<double>* boundaries = memory != nullptr ? &memory->boundaries : nullptr;
     std::vector<std::int64_t> knownCuts;
     std::vector<Moments> known;
@@ -120,9 +123,9 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
     for (std::size_t round = 0; round < PARTITION_ROUNDS; ++round) {
         const bool hinted = boundaries != nullptr && round < boundaries->size();
         const double hint = hinted ? (*boundaries)[round] : fit.penalty;
-        std::vector<std::int64_t> cuts(candidates.size());
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            cuts[k] = candidates[k].position;
+        std::vector<std::int64_t> cuts(candidates->size());
+        for (std::size_t k = 0; k < candidates->size(); ++k) {
+            cuts[k] = (*candidates)[k].position;
         }
         std::vector<Moments> intervals = intervalMoments(trace, cuts, knownCuts, known);
         known = {};
@@ -138,25 +141,29 @@ Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, 
         fit.windows.clear();
         for (const std::size_t index : partition.chosen) {
             fit.breakpoints.push_back(cuts[index]);
-            fit.windows.push_back(candidates[index].window);
+            fit.windows.push_back((*candidates)[index].window);
         }
         std::vector<std::int64_t> placed = fit.breakpoints;
         refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS,
                      memory != nullptr ? &memory->placements : nullptr);
-        bool news = false;
+        std::vector<Candidate> news;
         for (std::size_t k = 0; k < placed.size(); ++k) {
             if (!std::binary_search(cuts.begin(), cuts.end(), placed[k])) {
-                candidates.push_back(Candidate{placed[k], fit.windows[k], 0.0});
-                news = true;
+                news.push_back(Candidate{placed[k], fit.windows[k], 0.0});
             }
         }
         fit.breakpoints = placed;
         knownCuts.swap(cuts);
         known.swap(intervals);
-        if (!news) {
+        if (news.empty()) {
             break;
         }
-        settleCandidates(trace, candidates);
+        if (candidates == &given) {
+            grown = given;
+            candidates = &grown;
+        }
+        grown.insert(grown.end(), news.begin(), news.end());
+        settleCandidates(trace, grown);
     }
     if (memory != nullptr && memory->keepMoments) {
         memory->cuts.swap(knownCuts);
