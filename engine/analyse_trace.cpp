@@ -88,15 +88,16 @@ bool closeTo(double a, double b)
 }
 
 // What the segmentations of the trace as it stands (not detrended, not on
-// a baseline) carry from one call to the next. With MaxSteps, `boundaries`
-// holds the penalty each round ended at in the last call on the same
-// candidates; each round's search starts there (or at the round before),
-// and leaves its own for the next call. The placements known to stand
+// a baseline) carry from one call to the next. With MaxSteps, `boundary`
+// holds the penalty the first round of the last call ended at, where the
+// first round's search starts (the noise rounds segment the same candidates
+// again); each later round's starts where the round before ended, on
+// nearly the same cuts. The placements known to stand
 // (split_refinement.h) and, while `keepMoments`, the moments of the last
 // cuts (the rounds of the noise segment the same candidates again) spare
 // the passes over the trace that would give the same again.
 struct SegmentationMemory {
-    std::vector<double> boundaries;
+    double boundary = 0.0;  // 0: none yet
     PlacementMemory placements;
     bool keepMoments = false;
     std::vector<std::int64_t> cuts;
@@ -113,7 +114,6 @@ Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given
     Fit fit;
     const std::vector<Candidate>* candidates = &given;
     std::vector<Candidate> grown;
-    std::vector<double>* boundaries = memory != nullptr ? &memory->boundaries : nullptr;
     std::vector<std::int64_t> knownCuts;
     std::vector<Moments> known;
     if (memory != nullptr) {
@@ -121,8 +121,7 @@ Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given
         known.swap(memory->intervals);
     }
     for (std::size_t round = 0; round < PARTITION_ROUNDS; ++round) {
-        const bool hinted = boundaries != nullptr && round < boundaries->size();
-        const double hint = hinted ? (*boundaries)[round] : fit.penalty;
+        const double hint = round > 0 ? fit.penalty : memory != nullptr ? memory->boundary : 0.0;
         std::vector<std::int64_t> cuts(candidates->size());
         for (std::size_t k = 0; k < candidates->size(); ++k) {
             cuts[k] = (*candidates)[k].position;
@@ -132,10 +131,8 @@ Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
                                        settings.maxSteps, partition, hint, shortWeight);
-        if (hinted) {
-            (*boundaries)[round] = fit.penalty;
-        } else if (boundaries != nullptr) {
-            boundaries->push_back(fit.penalty);
+        if (round == 0 && memory != nullptr) {
+            memory->boundary = fit.penalty;
         }
         fit.breakpoints.clear();
         fit.windows.clear();
