@@ -222,16 +222,28 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
 // and with MaxSteps the fit stays one of levels alone (its steps are the
 // largest ones, which no line replaces). Returns the penalised cost of the
 // detrended fit where it stands, or infinity.
+// The treads' slope of the last fit tried (both stages often end on the
+// same breakpoints): the same breakpoints give the same slope.
+struct TreadSlope {
+    std::vector<std::int64_t> breakpoints;
+    double slope = 0.0;
+    double spreadT = 0.0;
+};
+
 double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                        double shortWeight, double variance, const StepSettings& settings,
-                       std::vector<double>& work, Fit& fit)
+                       std::vector<double>& work, TreadSlope& last, Fit& fit)
 {
     constexpr double NONE = std::numeric_limits<double>::infinity();
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
         return NONE;
     }
-    double spreadT = 0.0;
-    const double treads = pooledSlope(trace, fit.breakpoints, spreadT);
+    if (last.breakpoints.empty() || last.breakpoints != fit.breakpoints) {
+        last.slope = pooledSlope(trace, fit.breakpoints, last.spreadT);
+        last.breakpoints = fit.breakpoints;
+    }
+    double spreadT = last.spreadT;
+    const double treads = last.slope;
     if (!(treads * treads * spreadT >= TREAD_SLOPE_EVIDENCE * variance)) {
         return NONE;
     }
@@ -304,9 +316,10 @@ void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& ca
 // Steps 7 and 8 on the fit of one stage.
 void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                          double shortWeight, double variance, const StepSettings& settings,
-                         std::vector<double>& work, Fit& fit)
+                         std::vector<double>& work, TreadSlope& slope, Fit& fit)
 {
-    const double lineCost = preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, fit);
+    const double lineCost =
+        preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, slope, fit);
     preferSmoothBaseline(trace, candidates, penalty, shortWeight, variance, lineCost, settings, fit);
 }
 
@@ -322,6 +335,8 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
     double nextSigma = sigma;
     double nextFactor = factor;
     memory.keepMoments = true;
+    NoiseEstimate estimate;
+    std::vector<std::int64_t> estimatedAt;
     for (int round = 0; round < NOISE_ROUNDS; ++round) {
         fit = segmentation(a.trace, candidates, penaltyFactor * nextSigma * nextSigma * nextFactor,
                            shortWeight, *a.settings, &memory);
@@ -330,7 +345,12 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
         if (a.fixedNoise) {
             break;
         }
-        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work, setAside);
+        // The same breakpoints as the round before give the same noise.
+        if (round == 0 || fit.breakpoints != estimatedAt) {
+            estimate = differenceNoise(a.trace, fit.breakpoints, a.work, setAside);
+            estimatedAt = fit.breakpoints;
+        }
+        const NoiseEstimate again = estimate;
         if (!(again.sigma > 0.0)) {
             break;
         }
@@ -550,9 +570,10 @@ void finishAnalysis(TraceAnalysis& a)
         }
     }
     SegmentationMemory memory;
+    TreadSlope slope;
     fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, memory);
     preferDriftOrWander(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
-                        sigma * sigma * factor, settings, a.work, fit);
+                        sigma * sigma * factor, settings, a.work, slope, fit);
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
@@ -570,7 +591,7 @@ void finishAnalysis(TraceAnalysis& a)
                                &memory);
         }
         preferDriftOrWander(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
-                            sigma * sigma * factor, settings, a.work, fit);
+                            sigma * sigma * factor, settings, a.work, slope, fit);
     }
     report.penalty = penaltyFactor;
     // 8. Report.
