@@ -5,13 +5,15 @@
 // Octave timings that have the host's share (creating and copying arrays,
 // the .m wrapper) in them.
 //
-//   findsteps_native SIGNAL chain SIGMA
+//   findsteps_native SIGNAL chain SIGMA [REPEATS]
 //       velmora, tessard (threshold 5 SIGMA, tolerance the window) at
 //       windows 6 and 24 into one list, then quorrin: the library routines
 //       each gateway calls, in the gateways' order
-//   findsteps_native SIGNAL engine MAXSTEPS MINSEGMENT
+//   findsteps_native SIGNAL engine MAXSTEPS MINSEGMENT [REPEATS]
 //       analyseTraces on the one trace, as stepfit calls it (MAXSTEPS -1:
 //       no bound)
+//   (with REPEATS, either also prints the median wall time of REPEATS runs
+//   after the first)
 //   findsteps_native SIGNAL collection TRACES THREADS REPEATS
 //       SIGNAL holds TRACES traces of equal length end to end: the median
 //       wall time of analyseTraces on all of them with THREADS threads (0:
@@ -130,11 +132,11 @@ double collectionTime(const std::vector<double>& signal, std::size_t traces, uns
 int main(int argc, char** argv)
 {
     Workload w;
-    const bool chain = argc == 4 && std::strcmp(argv[2], "chain") == 0;
-    const bool engine = argc == 5 && std::strcmp(argv[2], "engine") == 0;
+    const bool chain = (argc == 4 || argc == 5) && std::strcmp(argv[2], "chain") == 0;
+    const bool engine = (argc == 5 || argc == 6) && std::strcmp(argv[2], "engine") == 0;
     const bool collection = argc == 6 && std::strcmp(argv[2], "collection") == 0;
     if (!chain && !engine && !collection) {
-        std::fprintf(stderr, "usage: findsteps_native SIGNAL chain SIGMA | SIGNAL engine MAXSTEPS MINSEGMENT"
+        std::fprintf(stderr, "usage: findsteps_native SIGNAL chain SIGMA [REPEATS] | SIGNAL engine MAXSTEPS MINSEGMENT [REPEATS]"
                              " | SIGNAL collection TRACES THREADS REPEATS\n");
         return 2;
     }
@@ -171,6 +173,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "findsteps_native: the analysis failed\n");
         return 1;
     }
-    std::printf("%zu breakpoints, %zu windows\n", outcome.breakpoints, outcome.windows);
+    std::printf("%zu breakpoints, %zu windows", outcome.breakpoints, outcome.windows);
+    const int repeats = (engine && argc == 6) || (chain && argc == 5) ? std::atoi(argv[argc - 1]) : 0;
+    std::vector<double> times;
+    for (int run = 0; run < repeats; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        runWorkload(signal, w);
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        times.push_back(spent.count());
+    }
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        std::printf(", %.6f seconds (median of %d)", times[times.size() / 2], repeats);
+    }
+    std::printf("\n");
     return 0;
 }

@@ -88,51 +88,84 @@ bool closeTo(double a, double b)
     return magnitude(a - b) <= 0.01 * magnitude(b);
 }
 
-// Steps 5: optimum over the candidates, placed exactly, until it stands.
-// With MaxSteps, `boundaries` holds the penalty each round ended at in the
-// last call on the same candidates; each round's search starts there (or at
-// the round before), and leaves its own for the next call.
-Fit segmentation(const PreparedTrace& trace, std::vector<Candidate> candidates, double penalty,
-                 double shortWeight, const StepSettings& settings,
-                 std::vector<double>* boundaries = nullptr)
+// What the segmentations of the trace as it stands (not detrended, not on
+// a baseline) carry from one call to the next. With MaxSteps, `boundary`
+// holds the penalty the first round of the last call ended at, where the
+// first round's search starts (the noise rounds segment the same candidates
+// again); each later round's starts where the round before ended, on
+// nearly the same cuts. The placements known to stand
+// (split_refinement.h) and, while `keepMoments`, the moments of the last
+// cuts (the rounds of the noise segment the same candidates again) spare
+// the passes over the trace that would give the same again.
+struct SegmentationMemory {
+    double boundary = 0.0;  // 0: none yet
+    PlacementMemory placements;
+    bool keepMoments = false;
+    std::vector<std::int64_t> cuts;
+    std::vector<Moments> intervals;
+};
+
+// Step 5: optimum over the candidates, placed exactly, until it stands.
+// Each round takes the moments of the intervals the round before (or the
+// memory) already has.
+// The candidates are copied only when placements join them.
+Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given, double penalty,
+                 double shortWeight, const StepSettings& settings, SegmentationMemory* memory = nullptr)
 {
     Fit fit;
+    const std::vector<Candidate>* candidates = &given;
+    std::vector<Candidate> grown;
+    std::vector<std::int64_t> knownCuts;
+    std::vector<Moments> known;
+    if (memory != nullptr) {
+        knownCuts.swap(memory->cuts);
+        known.swap(memory->intervals);
+    }
     for (std::size_t round = 0; round < PARTITION_ROUNDS; ++round) {
-        const bool known = boundaries != nullptr && round < boundaries->size();
-        const double hint = known ? (*boundaries)[round] : fit.penalty;
-        std::vector<std::int64_t> cuts(candidates.size());
-        for (std::size_t k = 0; k < candidates.size(); ++k) {
-            cuts[k] = candidates[k].position;
+        const double hint = round > 0 ? fit.penalty : memory != nullptr ? memory->boundary : 0.0;
+        std::vector<std::int64_t> cuts(candidates->size());
+        for (std::size_t k = 0; k < candidates->size(); ++k) {
+            cuts[k] = (*candidates)[k].position;
         }
-        const std::vector<Moments> intervals = intervalMoments(trace, cuts);
+        std::vector<Moments> intervals = intervalMoments(trace, cuts, knownCuts, known);
+        known = {};
         Partition partition;
         fit.penalty = boundedPartition(intervals, cuts, trace.count, penalty, settings.minSegment,
                                        settings.maxSteps, partition, hint, shortWeight);
-        if (known) {
-            (*boundaries)[round] = fit.penalty;
-        } else if (boundaries != nullptr) {
-            boundaries->push_back(fit.penalty);
+        if (round == 0 && memory != nullptr) {
+            memory->boundary = fit.penalty;
         }
         fit.breakpoints.clear();
         fit.windows.clear();
         for (const std::size_t index : partition.chosen) {
             fit.breakpoints.push_back(cuts[index]);
-            fit.windows.push_back(candidates[index].window);
+            fit.windows.push_back((*candidates)[index].window);
         }
         std::vector<std::int64_t> placed = fit.breakpoints;
-        refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS);
-        bool news = false;
+        refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS,
+                     memory != nullptr ? &memory->placements : nullptr);
+        std::vector<Candidate> news;
         for (std::size_t k = 0; k < placed.size(); ++k) {
             if (!std::binary_search(cuts.begin(), cuts.end(), placed[k])) {
-                candidates.push_back(Candidate{placed[k], fit.windows[k], 0.0});
-                news = true;
+                news.push_back(Candidate{placed[k], fit.windows[k], 0.0});
             }
         }
         fit.breakpoints = placed;
-        if (!news) {
+        knownCuts.swap(cuts);
+        known.swap(intervals);
+        if (news.empty()) {
             break;
         }
-        settleCandidates(trace, candidates);
+        if (candidates == &given) {
+            grown = given;
+            candidates = &grown;
+        }
+        grown.insert(grown.end(), news.begin(), news.end());
+        settleCandidates(trace, grown);
+    }
+    if (memory != nullptr && memory->keepMoments) {
+        memory->cuts.swap(knownCuts);
+        memory->intervals.swap(known);
     }
     return fit;
 }
@@ -190,16 +223,28 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
 // and with MaxSteps the fit stays one of levels alone (its steps are the
 // largest ones, which no line replaces). Returns the penalised cost of the
 // detrended fit where it stands, or infinity.
+// The treads' slope of the last fit tried (both stages often end on the
+// same breakpoints): the same breakpoints give the same slope.
+struct TreadSlope {
+    std::vector<std::int64_t> breakpoints;
+    double slope = 0.0;
+    double spreadT = 0.0;
+};
+
 double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                        double shortWeight, double variance, const StepSettings& settings,
-                       std::vector<double>& work, Fit& fit)
+                       std::vector<double>& work, TreadSlope& last, Fit& fit)
 {
     constexpr double NONE = std::numeric_limits<double>::infinity();
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
         return NONE;
     }
-    double spreadT = 0.0;
-    const double treads = pooledSlope(trace, fit.breakpoints, spreadT);
+    if (last.breakpoints.empty() || last.breakpoints != fit.breakpoints) {
+        last.slope = pooledSlope(trace, fit.breakpoints, last.spreadT);
+        last.breakpoints = fit.breakpoints;
+    }
+    double spreadT = last.spreadT;
+    const double treads = last.slope;
     if (!(treads * treads * spreadT >= TREAD_SLOPE_EVIDENCE * variance)) {
         return NONE;
     }
@@ -277,9 +322,10 @@ void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& ca
 // Steps 7 and 8 on the fit of one stage.
 void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                          double shortWeight, double variance, const StepSettings& settings,
-                         std::vector<double>& work, Fit& fit)
+                         std::vector<double>& work, TreadSlope& slope, Fit& fit)
 {
-    const double lineCost = preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, fit);
+    const double lineCost =
+        preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, slope, fit);
     preferSmoothBaseline(trace, candidates, penalty, shortWeight, variance, lineCost, settings, fit);
 }
 
@@ -289,20 +335,28 @@ void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& can
 // and leave as those the returned fit used.
 Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, double penaltyFactor,
                double shortWeight, bool setAside, double& sigma, double& factor,
-               std::vector<double>& boundaries, bool unseenSteps = false)
+               SegmentationMemory& memory, bool unseenSteps = false)
 {
     Fit fit;
     double nextSigma = sigma;
     double nextFactor = factor;
+    memory.keepMoments = true;
+    NoiseEstimate estimate;
+    std::vector<std::int64_t> estimatedAt;
     for (int round = 0; round < NOISE_ROUNDS; ++round) {
         fit = segmentation(a.trace, candidates, penaltyFactor * nextSigma * nextSigma * nextFactor,
-                           shortWeight, *a.settings, &boundaries);
+                           shortWeight, *a.settings, &memory);
         sigma = nextSigma;
         factor = nextFactor;
         if (a.fixedNoise) {
             break;
         }
-        const NoiseEstimate again = differenceNoise(a.trace, fit.breakpoints, a.work, setAside, unseenSteps);
+        // The same breakpoints as the round before give the same noise.
+        if (round == 0 || fit.breakpoints != estimatedAt) {
+            estimate = differenceNoise(a.trace, fit.breakpoints, a.work, setAside, unseenSteps);
+            estimatedAt = fit.breakpoints;
+        }
+        const NoiseEstimate again = estimate;
         if (!(again.sigma > 0.0)) {
             break;
         }
@@ -312,6 +366,9 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
             break;
         }
     }
+    memory.keepMoments = false;
+    memory.cuts = {};
+    memory.intervals = {};
     return fit;
 }
 
@@ -518,14 +575,15 @@ void finishAnalysis(TraceAnalysis& a)
             strong.push_back(c);
         }
     }
-    std::vector<double> boundaries;
-    fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, boundaries);
+    SegmentationMemory memory;
+    TreadSlope slope;
+    fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, memory);
     preferDriftOrWander(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
-                        sigma * sigma * factor, settings, a.work, fit);
+                        sigma * sigma * factor, settings, a.work, slope, fit);
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
-        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, boundaries,
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, memory,
                          true);
         // The ladder keeps one peak of each sign per window, so steps closer
         // than the windows hide each other: where they are dense, the last
@@ -537,10 +595,10 @@ void finishAnalysis(TraceAnalysis& a)
             }
             settleCandidates(trace, candidates);
             fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings,
-                               &boundaries);
+                               &memory);
         }
         preferDriftOrWander(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
-                            sigma * sigma * factor, settings, a.work, fit);
+                            sigma * sigma * factor, settings, a.work, slope, fit);
     }
     report.penalty = penaltyFactor;
     // 8. Report.

@@ -6,9 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <span>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define CANDIDATES_SSE2 1
+#include <emmintrin.h>
+#endif
 
 std::vector<std::int32_t> defaultWindows(std::int64_t count)
 {
@@ -39,6 +45,43 @@ void CandidateScan::keep(std::int64_t i, double size, bool up)
     candidates.push_back(Candidate{i, window_, strength});
 }
 
+void CandidateScan::visitRun(std::int64_t first, const double* at, std::int64_t n)
+{
+    std::int64_t i = 0;
+#ifdef CANDIDATES_SSE2
+    // Sixty-four positions' tests into one mask, then the few that pass.
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d bound = _mm_set1_pd(bound_);
+    const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    while (i + 2 <= n) {
+        const std::int64_t from = i;
+        const std::int64_t to = std::min<std::int64_t>(n & ~std::int64_t{1}, from + 64);
+        std::uint64_t passes = 0;
+        for (; i < to; i += 2) {
+            const __m128d value = _mm_loadu_pd(at + i);
+            const __m128d before = _mm_loadu_pd(at + i - 1);
+            const __m128d after = _mm_loadu_pd(at + i + 1);
+            const __m128d up = _mm_cmpgt_pd(value, zero);
+            const __m128d upPeak = _mm_andnot_pd(_mm_cmpgt_pd(after, value), _mm_cmpgt_pd(value, before));
+            const __m128d downPeak = _mm_andnot_pd(_mm_cmplt_pd(after, value), _mm_cmplt_pd(value, before));
+            const __m128d peak = _mm_or_pd(_mm_and_pd(up, upPeak), _mm_andnot_pd(up, downPeak));
+            const __m128d large = _mm_cmpge_pd(_mm_and_pd(value, magnitudeBits), bound);
+            const auto bits = static_cast<std::uint64_t>(_mm_movemask_pd(_mm_and_pd(peak, large)));
+            passes = passes | (bits << (i - from));
+        }
+        while (passes != 0) {
+            const int k = __builtin_ctzll(passes);
+            passes = passes & (passes - 1);
+            const double value = at[from + k];
+            keep(first + from + k, magnitude(value), value > 0.0);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        visit(first + i, at[i - 1], at[i], at[i + 1]);
+    }
+}
+
 void scanCandidates(const PreparedTrace& trace, std::int32_t window, double deviation,
                     double threshold, const double* statistic, std::vector<Candidate>& candidates)
 {
@@ -47,9 +90,8 @@ void scanCandidates(const PreparedTrace& trace, std::int32_t window, double devi
         return;
     }
     CandidateScan scan(window, deviation, threshold, candidates);
-    for (std::int64_t i = 1; i < count; ++i) {
-        scan.visit(i, statistic[i - 1], statistic[i], i + 1 < count ? statistic[i + 1] : 0.0);
-    }
+    scan.visitRun(1, statistic + 1, count - 2);
+    scan.visit(count - 1, statistic[count - 2], statistic[count - 1], 0.0);
 }
 
 namespace {
@@ -64,22 +106,41 @@ struct GroupScans {
 // One chunk of one window: the positions from first - 1 (the chunk
 // before's last, whose value after is here now) up to end - 2, only in
 // flagged blocks (elsewhere is no candidate), and at the trace's end its
-// last position too.
+// last position too. Flagged blocks a short gap apart are scanned as one
+// run, gap and all: a test costs less than a run's start, and a block
+// without a flag holds no position that passes it.
 void scanChunk(void* context, const engine::WindowChunk& chunk)
 {
+    constexpr std::int64_t GAP = 2;  // blocks without a flag that a run may span
     auto& group = *static_cast<GroupScans*>(context);
     CandidateScan& scan = group.scans[static_cast<std::size_t>(chunk.lane)];
-    const auto at = [&](std::int64_t p) { return chunk.values[p - chunk.first + 2]; };
+    const auto at = [&](std::int64_t p) -> const double& { return chunk.values[p - chunk.first + 2]; };
     const std::int64_t last = chunk.end - 1;
-    std::int64_t p0 = chunk.first - 1;
-    for (std::int64_t b = 0; p0 < last; ++b, p0 += chunk.block) {
+    const std::int64_t blocks = (last - (chunk.first - 1) + chunk.block - 1) / chunk.block;
+    const auto scanRun = [&](std::int64_t fromBlock, std::int64_t toBlock) {
+        const std::int64_t from = std::max<std::int64_t>(chunk.first - 1 + fromBlock * chunk.block, 1);
+        const std::int64_t to = std::min(chunk.first - 1 + toBlock * chunk.block, last);
+        if (from < to) {
+            scan.visitRun(from, &at(from), to - from);
+        }
+    };
+    std::int64_t runStart = -1;
+    std::int64_t runEnd = -1;  // one past the run's last flagged block
+    for (std::int64_t b = 0; b < blocks; ++b) {
         if (chunk.flags[b * chunk.flagStride] == 0) {
             continue;
         }
-        const std::int64_t p1 = std::min(p0 + chunk.block, last);
-        for (std::int64_t p = std::max<std::int64_t>(p0, 1); p < p1; ++p) {
-            scan.visit(p, at(p - 1), at(p), at(p + 1));
+        if (runStart >= 0 && b - runEnd > GAP) {
+            scanRun(runStart, runEnd);
+            runStart = -1;
         }
+        if (runStart < 0) {
+            runStart = b;
+        }
+        runEnd = b + 1;
+    }
+    if (runStart >= 0) {
+        scanRun(runStart, runEnd);
     }
     if (chunk.end == group.count) {
         scan.visit(last, at(last - 1), at(last), 0.0);

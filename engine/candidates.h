@@ -55,6 +55,11 @@ public:
         }
     }
 
+    // visit of positions first .. first + n - 1, whose values are at[0 ..
+    // n - 1], with their neighbours at[-1] and at[n]: the same test, two
+    // positions at a time where SSE2 is there, in order.
+    void visitRun(std::int64_t first, const double* at, std::int64_t n);
+
 private:
     // A peak of the given size and sign that reaches the bound.
     void keep(std::int64_t i, double size, bool up);

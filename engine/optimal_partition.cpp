@@ -98,6 +98,61 @@ std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vect
     return intervals;
 }
 
+std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts,
+                                     const std::vector<std::int64_t>& knownCuts, const std::vector<Moments>& known)
+{
+    if (known.size() != knownCuts.size() + 1) {
+        return intervalMoments(trace, cuts);
+    }
+    std::vector<Moments> intervals(cuts.size() + 1);
+    const auto beginOf = [](const std::vector<std::int64_t>& c, std::size_t k) {
+        return k == 0 ? std::int64_t{0} : c[k - 1];
+    };
+    const auto endOf = [&](const std::vector<std::int64_t>& c, std::size_t k) {
+        return k < c.size() ? c[k] : trace.count;
+    };
+    // The intervals to compute, four at a time where the trace has no weights.
+    std::size_t pending[4];
+    int waiting = 0;
+    const auto computeWaiting = [&]() {
+        std::int64_t begin[4];
+        std::int64_t end[4];
+        Moments out[4];
+        for (int s = 0; s < 4; ++s) {
+            begin[s] = beginOf(cuts, pending[s]);
+            end[s] = endOf(cuts, pending[s]);
+        }
+        fourMoments(trace.z, begin, end, out);
+        for (int s = 0; s < 4; ++s) {
+            intervals[pending[s]] = out[s];
+        }
+        waiting = 0;
+    };
+    std::size_t j = 0;  // the known interval that begins at or after the current one
+    for (std::size_t k = 0; k < intervals.size(); ++k) {
+        const std::int64_t begin = beginOf(cuts, k);
+        const std::int64_t end = endOf(cuts, k);
+        while (j < known.size() && beginOf(knownCuts, j) < begin) {
+            j = j + 1;
+        }
+        if (j < known.size() && beginOf(knownCuts, j) == begin && endOf(knownCuts, j) == end) {
+            intervals[k] = known[j];
+        } else if (trace.weights.empty()) {
+            pending[waiting] = k;
+            waiting = waiting + 1;
+            if (waiting == 4) {
+                computeWaiting();
+            }
+        } else {
+            intervals[k] = momentsOf(trace, begin, end);
+        }
+    }
+    for (int s = 0; s < waiting; ++s) {
+        intervals[pending[s]] = momentsOf(trace, beginOf(cuts, pending[s]), endOf(cuts, pending[s]));
+    }
+    return intervals;
+}
+
 Partition optimalPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
                            std::int64_t count, double penalty, std::int64_t minSegment,
                            double shortWeight)

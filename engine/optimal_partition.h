@@ -77,6 +77,13 @@ inline void joinMoments(Moments& into, const Moments& other)
 // cuts ascending, each from 1 to count - 1.
 std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts);
 
+// The same, taking the intervals that lie between neighbouring cuts of
+// `knownCuts` too from `known`, their moments on the same trace: each
+// interval's moments depend on its own samples only, so the result is the
+// very one above.
+std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts,
+                                     const std::vector<std::int64_t>& knownCuts, const std::vector<Moments>& known);
+
 struct Partition {
     std::vector<std::size_t> chosen;  // indices into the cuts, ascending
     double cost = 0.0;                // summed spread plus penalty per step

@@ -55,7 +55,10 @@ private:
     bool normal_;
 };
 
-// Median of values[0, size), exact, by selection (values past size are work).
+// Median of values[0, size) (none NaN), exact, by selection (values past
+// size are work). For an even size the lower middle one is the largest value
+// below the upper, if at least half the values lie below it, else the upper
+// itself: one pass instead of a second selection.
 double medianOf(std::vector<double>& values, std::size_t size)
 {
     const std::vector<double> none;
@@ -64,7 +67,15 @@ double medianOf(std::vector<double>& values, std::size_t size)
     if (size % 2 == 1) {
         return upper;
     }
-    const double lower = kthSmallest(values, size, none, size, half);
+    std::size_t below = 0;
+    double largestBelow = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < size; ++i) {
+        const double value = values[i];
+        const bool under = value < upper;
+        below = below + (under ? 1 : 0);
+        largestBelow = under && value > largestBelow ? value : largestBelow;
+    }
+    const double lower = below >= half ? largestBelow : upper;
     return lower + (upper - lower) / 2.0;
 }
 

@@ -1,5 +1,6 @@
 #include "split_refinement.h"
 
+#include <algorithm>
 #include <vector>
 
 // Each scan runs in three passes over the positions of its two segments, so
@@ -189,15 +190,61 @@ std::int64_t bestSplit(const PreparedTrace& trace, std::int64_t begin, std::int6
     return begin + 1 + static_cast<std::int64_t>(best);
 }
 
+
+// The sums of one segment, in sample order: the very doubles segmentSums
+// forms for it.
+SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t end)
+{
+    SegmentSums sums;
+    if (trace.weights.empty()) {
+        double sum = 0.0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            sum = sum + trace.z[j];
+        }
+        sums.weight = static_cast<double>(end - begin);
+        sums.sum = sum;
+        return sums;
+    }
+    for (std::int64_t j = begin; j < end; ++j) {
+        const double w = trace.weight(j);
+        sums.weight = sums.weight + w;
+        sums.sum = sums.sum + w * trace.z[j];
+    }
+    return sums;
+}
+
+// Whether the memory holds the triple; the queries of a sweep come in
+// ascending order of `at`, so `cursor` only moves on.
+bool knownToStand(const std::vector<PlacementMemory::Standing>& standing, std::size_t& cursor,
+                  std::int64_t before, std::int64_t at, std::int64_t after)
+{
+    while (cursor < standing.size() && standing[cursor].at < at) {
+        cursor = cursor + 1;
+    }
+    return cursor < standing.size() && standing[cursor].at == at && standing[cursor].before == before &&
+           standing[cursor].after == after;
+}
+
 }  // namespace
 
 bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpoints,
-                  std::int64_t minSegment, int sweeps)
+                  std::int64_t minSegment, int sweeps, PlacementMemory* memory)
 {
     if (breakpoints.empty()) {
+        if (memory != nullptr) {
+            memory->standing.clear();
+        }
         return false;
     }
-    std::vector<SegmentSums> sums = segmentSums(trace, breakpoints);
+    const std::size_t segments = breakpoints.size() + 1;
+    // With a memory the sums are formed as scans need them; `fresh`: a
+    // segment's sums are its own, not updated by a move.
+    const bool lazy = memory != nullptr && !memory->standing.empty();
+    std::vector<SegmentSums> sums = lazy ? std::vector<SegmentSums>(segments) : segmentSums(trace, breakpoints);
+    std::vector<bool> summed(segments, !lazy);
+    std::vector<bool> fresh(segments, true);
+    std::vector<PlacementMemory::Standing> standing;
+    std::size_t cursor = 0;  // into memory->standing, for the first sweep
     ScanBuffers buffers;
     // A breakpoint needs another look only when a neighbour moved.
     std::vector<bool> pending(breakpoints.size(), true);
@@ -211,23 +258,45 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
             pending[k] = false;
             const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
             const std::int64_t end = k + 1 < breakpoints.size() ? breakpoints[k + 1] : trace.count;
+            const bool bothFresh = fresh[k] && fresh[k + 1];
+            if (bothFresh && lazy && knownToStand(memory->standing, cursor, begin, breakpoints[k], end)) {
+                standing.push_back(PlacementMemory::Standing{begin, breakpoints[k], end});
+                continue;
+            }
+            for (const std::size_t s : {k, k + 1}) {
+                if (!summed[s]) {
+                    const std::int64_t from = s == 0 ? 0 : breakpoints[s - 1];
+                    const std::int64_t to = s < breakpoints.size() ? breakpoints[s] : trace.count;
+                    sums[s] = sumsOf(trace, from, to);
+                    summed[s] = true;
+                }
+            }
             const std::int64_t p =
                 bestSplit(trace, begin, end, breakpoints[k], minSegment, sums[k], sums[k + 1], buffers);
             if (p != breakpoints[k]) {
                 breakpoints[k] = p;
                 moved = true;
+                fresh[k] = false;
+                fresh[k + 1] = false;
                 if (k > 0) {
                     pending[k - 1] = true;
                 }
                 if (k + 1 < breakpoints.size()) {
                     pending[k + 1] = true;
                 }
+            } else if (bothFresh && memory != nullptr) {
+                standing.push_back(PlacementMemory::Standing{begin, p, end});
             }
         }
         anyMoved = anyMoved || moved;
         if (!moved) {
             break;
         }
+    }
+    if (memory != nullptr) {
+        // Entries come from the first sweep only (a later scan has a moved
+        // neighbour), in order of the breakpoints: ascending by `at`.
+        memory->standing = std::move(standing);
     }
     return anyMoved;
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -56,6 +58,55 @@ TEST(IntervalMoments, AsThePlainTwoPasses)
                 EXPECT_EQ(got[k].weight, weight) << "interval " << k;
                 EXPECT_EQ(got[k].mean, mean) << "interval " << k;
                 EXPECT_EQ(got[k].spread, spread) << "interval " << k;
+            }
+        }
+    }
+}
+
+// Moments taken from those of other cuts on the same trace (some intervals
+// the same, some split, some joined, the ends moved) are the very ones
+// computed afresh; known moments of another length are not taken.
+TEST(IntervalMoments, KnownIntervalsAreTakenAsComputed)
+{
+    for (const bool weighted : {false, true}) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(std::to_string(seed) + (weighted ? ", weighted" : ""));
+            std::mt19937_64 random(seed);
+            std::normal_distribution<double> normal;
+            std::uniform_int_distribution<int> gap(1, 30);
+            std::uniform_real_distribution<double> uniform(0.0, 1.0);
+            const std::int64_t count = 700 + 13 * seed;
+            std::vector<double> z(static_cast<std::size_t>(count));
+            for (double& v : z) v = 3.0 + normal(random);
+            PreparedTrace trace;
+            trace.count = count;
+            trace.z = z.data();
+            if (weighted) {
+                trace.weights.resize(z.size());
+                for (double& w : trace.weights) w = uniform(random) < 0.1 ? 0.0 : 0.5 + uniform(random);
+            }
+            std::vector<std::int64_t> knownCuts;
+            for (std::int64_t p = gap(random); p < count - 1; p += gap(random)) knownCuts.push_back(p);
+            const std::vector<Moments> known = intervalMoments(trace, knownCuts);
+            std::vector<std::int64_t> cuts;
+            for (const std::int64_t p : knownCuts) {
+                const double u = uniform(random);
+                if (u < 0.15) continue;  // joins two intervals
+                cuts.push_back(p);
+                if (u > 0.85 && p + 1 < count - 1) cuts.push_back(p + 1);  // splits one
+            }
+            cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+            for (const std::vector<std::int64_t>* c : {&cuts, &knownCuts}) {
+                const std::vector<Moments> expected = intervalMoments(trace, *c);
+                for (const bool stale : {false, true}) {
+                    std::vector<Moments> given = known;
+                    if (stale) given.pop_back();  // does not belong to knownCuts: not taken
+                    const std::vector<Moments> got = intervalMoments(trace, *c, knownCuts, given);
+                    ASSERT_EQ(got.size(), expected.size());
+                    for (std::size_t k = 0; k < got.size(); ++k) {
+                        EXPECT_EQ(std::memcmp(&got[k], &expected[k], sizeof(Moments)), 0) << "interval " << k;
+                    }
+                }
             }
         }
     }

@@ -167,6 +167,64 @@ TEST(SplitRefinement, PlacesEveryBreakpointAsThePlainRefinement)
     }
 }
 
+// Placements with a memory of the last call, as the segmentation's rounds
+// make them: the same breakpoints again (every scan known), then with one
+// dropped, one shifted and one added (the scans around them not known), then
+// a start where breakpoints move (what moved must not count as known), then
+// the first start again: each call places exactly as a call without memory.
+TEST(SplitRefinement, AMemoryOfTheLastCallChangesNoPlacement)
+{
+    const struct {
+        const char* name;
+        Weights weights;
+        std::int64_t minSegment;
+    } cases[] = {{"plain", Weights::None, 1}, {"zero weights", Weights::WithZeros, 1}, {"minimum 3", Weights::None, 3}};
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            const std::int64_t count = 3000;
+            const std::vector<std::int64_t> truth = stepsEvery(count, 40, seed);
+            std::vector<double> z = staircase(count, truth, 1.5, 1.0, seed);
+            std::mt19937_64 random(seed + 200);
+            std::uniform_real_distribution<double> uniform(0.0, 1.0);
+            PreparedTrace trace;
+            trace.count = count;
+            trace.z = z.data();
+            if (c.weights == Weights::WithZeros) {
+                trace.weights.resize(z.size());
+                for (std::size_t j = 0; j < z.size(); ++j) {
+                    trace.weights[j] = uniform(random) < 0.2 ? 0.0 : 0.25 + uniform(random);
+                    if (trace.weights[j] == 0.0) z[j] = 0.0;
+                }
+            }
+            std::vector<std::int64_t> settled = truth;
+            refineSplits(trace, settled, c.minSegment, 8);
+            std::vector<std::int64_t> varied = settled;
+            varied.erase(varied.begin() + 5);
+            varied[20] = varied[20] + 3;
+            varied.insert(varied.begin() + 40, (varied[39] + varied[40]) / 2);
+            std::vector<std::int64_t> shaken = settled;
+            for (std::size_t k = 0; k < shaken.size(); k += 3) {
+                const std::int64_t q = shaken[k] + (k % 2 == 0 ? 4 : -4);
+                if (q > (k == 0 ? 0 : shaken[k - 1]) + c.minSegment &&
+                    q < (k + 1 < shaken.size() ? shaken[k + 1] : count) - c.minSegment) {
+                    shaken[k] = q;
+                }
+            }
+            PlacementMemory memory;
+            const std::vector<std::int64_t>* starts[] = {&truth, &settled, &settled, &varied, &shaken, &truth};
+            for (const std::vector<std::int64_t>* start : starts) {
+                std::vector<std::int64_t> expected = *start;
+                const bool expectedMoved = refineSplits(trace, expected, c.minSegment, 8);
+                std::vector<std::int64_t> placed = *start;
+                EXPECT_EQ(refineSplits(trace, placed, c.minSegment, 8, &memory), expectedMoved);
+                EXPECT_EQ(placed, expected);
+                EXPECT_FALSE(memory.standing.empty());  // the next call takes the known scans
+            }
+        }
+    }
+}
+
 // Small cases at the edges: breakpoints at the ends of the trace, between
 // neighbours too close for any admissible split (they stay), one whose place
 // is too close to a neighbour (it moves to the one admissible split), and

@@ -176,4 +176,32 @@ TEST(StatisticWindows, WindowOutsideTheTraceHandsNothingOver)
     EXPECT_GT(chunks, 0);
 }
 
+// A run of positions tested at once (CandidateScan::visitRun, two at a time
+// and sixty-four to a mask) keeps what testing them one by one keeps: runs
+// of every length up to past two masks, started at odd and even places, on
+// values full of ties, values exactly at the bound, both zeros, NaN and
+// infinities.
+TEST(CandidateScan, ARunKeepsWhatPositionByPositionKeeps)
+{
+    const double special[] = {0.0, -0.0, 2.0, -2.0, 2.0, 3.0, -3.0, NaN, Inf, -Inf, 2.5, 2.5};
+    std::vector<double> values(300);
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        values[j] = j % 5 == 0 ? special[(j / 5) % 12] : static_cast<double>((j * 7919) % 11) - 5.0;
+    }
+    for (std::int64_t start = 1; start <= 4; ++start) {
+        for (std::int64_t n = 0; n <= 140; ++n) {
+            SCOPED_TRACE("from " + std::to_string(start) + ", " + std::to_string(n) + " positions");
+            std::vector<Candidate> expected;
+            std::vector<Candidate> found;
+            CandidateScan one(3, 1.0, 2.0, expected);
+            CandidateScan run(3, 1.0, 2.0, found);
+            for (std::int64_t p = start; p < start + n; ++p) {
+                one.visit(p, values[p - 1], values[p], values[p + 1]);
+            }
+            run.visitRun(start, values.data() + start, n);
+            ASSERT_TRUE(sameCandidates(found, expected));
+        }
+    }
+}
+
 }  // namespace
