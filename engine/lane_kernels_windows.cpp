@@ -92,26 +92,6 @@ __attribute__((target("avx512f"))) void avx512NarrowWeightedWindows(const Window
 {
     runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
 }
-
-__attribute__((target("avx2"))) void avx2x8UnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8WeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8NarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, UnweightedWindowChains<8, 1>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8NarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
-}
 #endif
 
 constexpr WindowEntry SCALAR{scalarUnweightedWindows, scalarWeightedWindows, 2, scalarNarrowUnweightedWindows,
@@ -125,8 +105,6 @@ constexpr WindowEntry AVX2{avx2UnweightedWindows, avx2WeightedWindows, 4, avx2Na
                            avx2NarrowWeightedWindows};
 constexpr WindowEntry AVX512{avx512UnweightedWindows, avx512WeightedWindows, 8, avx512NarrowUnweightedWindows,
                              avx512NarrowWeightedWindows};
-constexpr WindowEntry AVX2X8{avx2x8UnweightedWindows, avx2x8WeightedWindows, 8, avx2x8NarrowUnweightedWindows,
-                             avx2x8NarrowWeightedWindows};
 #endif
 
 }  // namespace
@@ -146,7 +124,7 @@ const WindowEntry* windowEntry(LaneKernel kernel)
     case LaneKernel::avx512:
         return &AVX512;
     case LaneKernel::avx2x8:
-        return &AVX2X8;
+        return avx2x8Code != nullptr ? &avx2x8Code->windows : nullptr;
 #endif
     default:
         return nullptr;
