@@ -101,6 +101,11 @@ struct WindowEntry {
     WindowKernel narrowWeighted;
 };
 
+#ifdef LANES_AVX
+// The AVX-512 windows code (lane_kernels_windows_avx512.cpp).
+extern const WindowEntry avx512Windows;
+#endif
+
 // The eight-lane code on AVX2 registers (LaneKernel::avx2x8) is there only so
 // that the unit tests run the eight-lane logic on processors without
 // AVX-512; `best` never chooses it, so the engine carries none. The unit
