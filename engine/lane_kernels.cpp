@@ -58,16 +58,6 @@ __attribute__((target("avx512f"))) void avx512Weighted(const Group& g, double* r
 {
     runGroup<8, 2, WeightedChains<8, 2>>(g, rows);
 }
-
-__attribute__((target("avx2"))) void avx2x8Unweighted(const Group& g, double* rows)
-{
-    runGroup<8, 2, UnweightedChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8Weighted(const Group& g, double* rows)
-{
-    runGroup<8, 2, WeightedChains<8, 2>>(g, rows);
-}
 #endif
 
 constexpr KernelEntry SCALAR{scalarUnweighted, scalarWeighted, 4};
@@ -77,10 +67,11 @@ constexpr KernelEntry SSE2{sse2Unweighted, sse2Weighted, 8};
 #ifdef LANES_AVX
 constexpr KernelEntry AVX2{avx2Unweighted, avx2Weighted, 8};
 constexpr KernelEntry AVX512{avx512Unweighted, avx512Weighted, 16};
-constexpr KernelEntry AVX2X8{avx2x8Unweighted, avx2x8Weighted, 16};
 #endif
 
 }  // namespace
+
+const KernelCode* avx2x8Code = nullptr;
 
 const KernelEntry* kernelEntry(LaneKernel kernel)
 {
@@ -97,7 +88,7 @@ const KernelEntry* kernelEntry(LaneKernel kernel)
     case LaneKernel::avx512:
         return &AVX512;
     case LaneKernel::avx2x8:
-        return &AVX2X8;
+        return avx2x8Code != nullptr ? &avx2x8Code->statistic : nullptr;
 #endif
     default:
         return nullptr;

@@ -101,6 +101,23 @@ struct WindowEntry {
     WindowKernel narrowWeighted;
 };
 
+#ifdef LANES_AVX
+// The AVX-512 windows code (lane_kernels_windows_avx512.cpp).
+extern const WindowEntry avx512Windows;
+#endif
+
+// The eight-lane code on AVX2 registers (LaneKernel::avx2x8) is there only so
+// that the unit tests run the eight-lane logic on processors without
+// AVX-512; `best` never chooses it, so the engine carries none. The unit
+// tests compile it (tests/engine/lane_kernels_avx2x8.cpp) and set this
+// before main; while it is null, kernelEntry and windowEntry give null for
+// avx2x8, as for any kernel a build has no code for.
+struct KernelCode {
+    KernelEntry statistic;
+    WindowEntry windows;
+};
+extern const KernelCode* avx2x8Code;
+
 // The entry of a concrete kernel (not `best`); null when this build has no
 // such code.
 const KernelEntry* kernelEntry(LaneKernel kernel);

@@ -1,7 +1,8 @@
 // The kernels of the windows of one trace (lane_kernel_windows.h), once per
 // width and instruction set as in lane_kernels.cpp, each also with half its
-// vectors for a last group of few windows; a file of their own, so that
-// the two sets of kernels compile side by side.
+// vectors for a last group of few windows; a file of their own, and the
+// AVX-512 ones one more (lane_kernels_windows_avx512.cpp, about half the
+// compile time of the lot), so that the kernels compile side by side.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "lane_kernel_windows.h"
@@ -72,46 +73,6 @@ __attribute__((target("avx2"))) void avx2NarrowWeightedWindows(const WindowGroup
 {
     runWindowGroup<4, 1, WeightedWindowChains<4, 1>>(g, rows);
 }
-
-__attribute__((target("avx512f"))) void avx512UnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx512f"))) void avx512WeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx512f"))) void avx512NarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, UnweightedWindowChains<8, 1>>(g, rows);
-}
-
-__attribute__((target("avx512f"))) void avx512NarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8UnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, UnweightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8WeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 2, WeightedWindowChains<8, 2>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8NarrowUnweightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, UnweightedWindowChains<8, 1>>(g, rows);
-}
-
-__attribute__((target("avx2"))) void avx2x8NarrowWeightedWindows(const WindowGroup& g, double* rows)
-{
-    runWindowGroup<8, 1, WeightedWindowChains<8, 1>>(g, rows);
-}
 #endif
 
 constexpr WindowEntry SCALAR{scalarUnweightedWindows, scalarWeightedWindows, 2, scalarNarrowUnweightedWindows,
@@ -123,10 +84,6 @@ constexpr WindowEntry SSE2{sse2UnweightedWindows, sse2WeightedWindows, 4, sse2Na
 #ifdef LANES_AVX
 constexpr WindowEntry AVX2{avx2UnweightedWindows, avx2WeightedWindows, 4, avx2NarrowUnweightedWindows,
                            avx2NarrowWeightedWindows};
-constexpr WindowEntry AVX512{avx512UnweightedWindows, avx512WeightedWindows, 8, avx512NarrowUnweightedWindows,
-                             avx512NarrowWeightedWindows};
-constexpr WindowEntry AVX2X8{avx2x8UnweightedWindows, avx2x8WeightedWindows, 8, avx2x8NarrowUnweightedWindows,
-                             avx2x8NarrowWeightedWindows};
 #endif
 
 }  // namespace
@@ -144,9 +101,9 @@ const WindowEntry* windowEntry(LaneKernel kernel)
     case LaneKernel::avx2:
         return &AVX2;
     case LaneKernel::avx512:
-        return &AVX512;
+        return &avx512Windows;
     case LaneKernel::avx2x8:
-        return &AVX2X8;
+        return avx2x8Code != nullptr ? &avx2x8Code->windows : nullptr;
 #endif
     default:
         return nullptr;

@@ -64,7 +64,8 @@ namespace engine {
 // Which lane code runs. `best` is the widest this processor and build run.
 // `avx2x8` runs the eight-lane code on AVX2 registers (two per vector): it
 // is there so that the eight-lane logic is tested on machines without
-// AVX-512, and is never chosen by `best`.
+// AVX-512, is never chosen by `best`, and only the unit tests have its code
+// (elsewhere it does not run).
 enum class LaneKernel { best, scalar, sse2, avx2, avx512, avx2x8 };
 
 // Status of stepStatisticLanes when its scratch could not grow; nothing is

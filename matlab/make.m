@@ -15,10 +15,12 @@ function make(outdir, varargin)
 %                             Octave has only one array API and ignores it.
 %     '-g'                    keep debug information, for a debugger.
 %
-%   Every module is compiled as C++20 together with the sources of host/
-%   and of the library folders that modules/libraries.txt lists, with
-%   -ffp-contract=off (no fused multiply-add) and, on 32-bit x86, with SSE2
-%   arithmetic, so that every platform gives the same doubles.
+%   The sources of host/ and of the library folders that modules/libraries.txt
+%   lists are compiled once, into objects in a temporary folder that goes
+%   when MAKE ends, and every module's gateway is compiled and linked with
+%   them. All as C++20, with -ffp-contract=off (no fused multiply-add) and,
+%   on 32-bit x86, with SSE2 arithmetic, so that every platform gives the
+%   same doubles.
 %
 %   Errors (identifier: when)
 %     make:option     an option is unknown
@@ -27,8 +29,8 @@ function make(outdir, varargin)
 %                     or there is no module at all
 %     make:libraries  modules/libraries.txt is missing, or names a folder
 %                     that does not exist
-%     make:compile    the compiler failed on a module (its own messages
-%                     come first)
+%     make:compile    the compiler failed on a library source or a module
+%                     (its own messages come first)
 %     make:copy       a help file or a toolbox function cannot be copied
 %
 %   Example
@@ -47,26 +49,37 @@ folders = sourceFolders(root);
 makeFolder(outdir);
 
 includes = cellfun(@(folder) ['-I' folder], folders, 'UniformOutput', false);
-shared = {};
+sources = {};
 for k = 1:numel(folders)
-  shared = [shared, sourcesIn(folders{k})]; %#ok<AGROW>
+  sources = [sources, sourcesIn(folders{k})]; %#ok<AGROW>
 end
+% The objects of the library sources go into a temporary folder, removed
+% when make ends, also on an error.
+objectFolder = tempname();
+objects = objectFiles(objectFolder, sources);
+removeObjects = onCleanup(@() removeObjectFolder(objectFolder, objects)); %#ok<NASGU>
 
 if exist('OCTAVE_VERSION', 'builtin')
   % Octave's mex reads its compiler and linker flags from the environment.
   restoreFlags = octaveFlags(debug); %#ok<NASGU>
+  for k = 1:numel(sources)
+    compile(sources{k}, '-c', includes{:}, sources{k}, '-o', objects{k});
+  end
   for k = 1:numel(modules)
-    compile(modules{k}, '-o', fullfile(outdir, [modules{k} '.' mexext]), includes{:}, ...
-            gateway(root, modules{k}), shared{:});
+    compile(gateway(root, modules{k}), '-o', fullfile(outdir, [modules{k} '.' mexext]), includes{:}, ...
+            gateway(root, modules{k}), objects{:});
   end
 else
-  options = {arrayDims, compilerFlags(), '-outdir', outdir};
+  options = {arrayDims, compilerFlags()};
   if debug
     options{end + 1} = '-g';
   end
+  for k = 1:numel(sources)
+    compile(sources{k}, '-c', options{:}, '-outdir', fileparts(objects{k}), includes{:}, sources{k});
+  end
   for k = 1:numel(modules)
-    compile(modules{k}, options{:}, '-output', modules{k}, includes{:}, gateway(root, modules{k}), ...
-            shared{:});
+    compile(gateway(root, modules{k}), options{:}, '-outdir', outdir, '-output', modules{k}, includes{:}, ...
+            gateway(root, modules{k}), objects{:});
   end
 end
 
@@ -154,11 +167,47 @@ listing = dir(fullfile(folder, '*.cpp'));
 files = cellfun(@(name) fullfile(folder, name), {listing.name}, 'UniformOutput', false);
 end
 
-function compile(module, varargin)
+function objects = objectFiles(objectFolder, sources)
+% The object of each source, named after it (as MATLAB's mex -c names it:
+% .obj on Windows, .o elsewhere), in a folder under OBJECTFOLDER named after
+% its library folder; the folders are created here.
+suffix = '.o';
+if ispc
+  suffix = '.obj';
+end
+objects = cell(size(sources));
+for k = 1:numel(sources)
+  [folder, name] = fileparts(sources{k});
+  [~, library] = fileparts(folder);
+  objects{k} = fullfile(objectFolder, library, [name suffix]);
+  if ~isfolder(fileparts(objects{k}))
+    mkdir(fileparts(objects{k}));
+  end
+end
+end
+
+function removeObjectFolder(objectFolder, objects)
+% The objects written, their folders, then OBJECTFOLDER itself, one by one:
+% a recursive rmdir would ask for confirmation in an interactive Octave.
+written = objects(cellfun(@isfile, objects));
+for k = 1:numel(written)
+  delete(written{k});
+end
+folders = unique(cellfun(@fileparts, objects, 'UniformOutput', false));
+for k = 1:numel(folders)
+  rmdir(folders{k});
+end
+if isfolder(objectFolder)
+  rmdir(objectFolder);
+end
+end
+
+function compile(source, varargin)
+% SOURCE is the gateway of a module or a library source.
 try
   mex(varargin{:});
 catch failure
-  error('make:compile', 'the module %s did not compile: %s', module, failure.message);
+  error('make:compile', '%s did not compile: %s', source, failure.message);
 end
 end
 

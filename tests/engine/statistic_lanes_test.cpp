@@ -214,6 +214,9 @@ TEST(StatisticLanesChoice, BestIsTheWidestThatRuns)
     }
     EXPECT_STREQ(engine::laneKernelName(LaneKernel::best), engine::laneKernelName(best));
     EXPECT_EQ(engine::laneGroupSize(LaneKernel::best), engine::laneGroupSize(best));
+    // The unit tests carry the eight-lane code on AVX2 registers
+    // (lane_kernels_avx2x8.cpp): it runs wherever AVX2 does.
+    EXPECT_EQ(engine::laneKernelRuns(LaneKernel::avx2x8), engine::laneKernelRuns(LaneKernel::avx2));
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
     EXPECT_TRUE(engine::laneKernelRuns(LaneKernel::sse2));
 #endif
