@@ -4,29 +4,17 @@
 // is tested on wider processors too, and the eight-lane code through avx2x8
 // where AVX-512 is missing.
 #include "statistic_lanes.h"
+#include "lane_kernel_cases.h"
 #include "test_support.h"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-namespace engine {
-
-// Test names and messages show the kernel by name.
-void PrintTo(LaneKernel kernel, std::ostream* os)
-{
-    *os << laneKernelName(kernel);
-}
-
-}  // namespace engine
-
 namespace {
 
 using namespace testsupport;
 using engine::LaneKernel;
-
-constexpr LaneKernel CONCRETE_KERNELS[] = {LaneKernel::scalar, LaneKernel::sse2, LaneKernel::avx2,
-                                           LaneKernel::avx512, LaneKernel::avx2x8};
 
 // Slots past each output that nothing may write.
 constexpr std::size_t GUARD_SLOTS = 9;
@@ -192,11 +180,6 @@ TEST_P(StatisticLanes, SpecialValues)
     traces.push_back({signedZeros, std::vector<double>(count, -0.0)});
     traces.push_back({huge, signedZeros});
     expectSingleResults(traces, {0, 1, 2, 3, 10, count});
-}
-
-std::string kernelName(const ::testing::TestParamInfo<LaneKernel>& info)
-{
-    return engine::laneKernelName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, StatisticLanes, ::testing::ValuesIn(CONCRETE_KERNELS), kernelName);

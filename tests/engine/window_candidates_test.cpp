@@ -5,6 +5,7 @@
 // traces of awkward lengths, both forms, NaN, infinities and zero weights,
 // and for any number of threads.
 #include "candidates.h"
+#include "lane_kernel_cases.h"
 #include "statistic_lanes.h"
 #include "test_support.h"
 
@@ -14,20 +15,10 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-
-// Test names show the kernel by name (defined in statistic_lanes_test.cpp).
-void PrintTo(LaneKernel kernel, std::ostream* os);
-
-}  // namespace engine
-
 namespace {
 
 using namespace testsupport;
 using engine::LaneKernel;
-
-constexpr LaneKernel CONCRETE_KERNELS[] = {LaneKernel::scalar, LaneKernel::sse2, LaneKernel::avx2,
-                                           LaneKernel::avx512, LaneKernel::avx2x8};
 
 struct Trace {
     std::vector<double> z;
@@ -149,11 +140,6 @@ TEST_P(WindowCandidates, EngineLadderWithGaps)
     expectWindowByWindow(t, defaultWindows(count));
     t.weights.clear();
     expectWindowByWindow(t, defaultWindows(count));
-}
-
-std::string kernelName(const ::testing::TestParamInfo<LaneKernel>& info)
-{
-    return engine::laneKernelName(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, WindowCandidates, ::testing::ValuesIn(CONCRETE_KERNELS), kernelName);
