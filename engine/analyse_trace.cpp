@@ -81,6 +81,9 @@ struct Fit {
     std::vector<std::int64_t> breakpoints;
     std::vector<std::int32_t> windows;  // window that proposed each
     double penalty = 0.0;               // absolute, in units of z^2
+    // With MaxSteps: where the bound raised the penalty of every round, the
+    // lowest penalty it raised one to (0 where some round kept its own).
+    double boundFrom = 0.0;
 };
 
 bool closeTo(double a, double b)
@@ -135,6 +138,8 @@ Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given
         if (round == 0 && memory != nullptr) {
             memory->boundary = fit.penalty;
         }
+        const bool raised = fit.penalty > penalty;
+        fit.boundFrom = !raised ? 0.0 : round == 0 ? fit.penalty : std::min(fit.boundFrom, fit.penalty);
         fit.breakpoints.clear();
         fit.windows.clear();
         for (const std::size_t index : partition.chosen) {
@@ -344,8 +349,12 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
     NoiseEstimate estimate;
     std::vector<std::int64_t> estimatedAt;
     for (int round = 0; round < NOISE_ROUNDS; ++round) {
-        fit = segmentation(a.trace, candidates, penaltyFactor * nextSigma * nextSigma * nextFactor,
-                           shortWeight, *a.settings, &memory);
+        // Where MaxSteps raised every round's penalty above the new one, the
+        // bound, not the penalty, chose the fit: the same cuts give it again.
+        const double penalty = penaltyFactor * nextSigma * nextSigma * nextFactor;
+        if (round == 0 || !(penalty < fit.boundFrom)) {
+            fit = segmentation(a.trace, candidates, penalty, shortWeight, *a.settings, &memory);
+        }
         sigma = nextSigma;
         factor = nextFactor;
         if (a.fixedNoise) {
