@@ -217,6 +217,14 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
     return spreadT > 0.0 ? cross / spreadT : 0.0;
 }
 
+// The treads' slope of the last fit tried (both stages often end on the
+// same breakpoints): the same breakpoints give the same slope.
+struct TreadSlope {
+    std::vector<std::int64_t> breakpoints;
+    double slope = 0.0;
+    double spreadT = 0.0;
+};
+
 // Step 7 (drift): the fit of levels and one common slope, against the fit
 // of levels alone. A drift makes the levels-only fit a staircase whose steps
 // climb one way and whose treads slope the same way; then the trace less a
@@ -228,14 +236,6 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
 // and with MaxSteps the fit stays one of levels alone (its steps are the
 // largest ones, which no line replaces). Returns the penalised cost of the
 // detrended fit where it stands, or infinity.
-// The treads' slope of the last fit tried (both stages often end on the
-// same breakpoints): the same breakpoints give the same slope.
-struct TreadSlope {
-    std::vector<std::int64_t> breakpoints;
-    double slope = 0.0;
-    double spreadT = 0.0;
-};
-
 double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                        double shortWeight, double variance, const StepSettings& settings,
                        std::vector<double>& work, TreadSlope& last, Fit& fit)
@@ -244,7 +244,7 @@ double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candi
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
         return NONE;
     }
-    if (last.breakpoints.empty() || last.breakpoints != fit.breakpoints) {
+    if (last.breakpoints != fit.breakpoints) {
         last.slope = pooledSlope(trace, fit.breakpoints, last.spreadT);
         last.breakpoints = fit.breakpoints;
     }

@@ -75,35 +75,11 @@ void fourMoments(const double* z, const std::int64_t begin[4], const std::int64_
 
 }  // namespace
 
-std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts)
-{
-    std::vector<Moments> intervals(cuts.size() + 1);
-    const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : cuts[k - 1]; };
-    const auto endOf = [&](std::size_t k) { return k < cuts.size() ? cuts[k] : trace.count; };
-    std::size_t k = 0;
-    if (trace.weights.empty()) {
-        for (; k + 4 <= intervals.size(); k += 4) {
-            std::int64_t begin[4];
-            std::int64_t end[4];
-            for (int s = 0; s < 4; ++s) {
-                begin[s] = beginOf(k + s);
-                end[s] = endOf(k + s);
-            }
-            fourMoments(trace.z, begin, end, &intervals[k]);
-        }
-    }
-    for (; k < intervals.size(); ++k) {
-        intervals[k] = momentsOf(trace, beginOf(k), endOf(k));
-    }
-    return intervals;
-}
-
 std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts,
                                      const std::vector<std::int64_t>& knownCuts, const std::vector<Moments>& known)
 {
-    if (known.size() != knownCuts.size() + 1) {
-        return intervalMoments(trace, cuts);
-    }
+    // Known moments that do not match their cuts are not taken.
+    const std::size_t knownCount = known.size() == knownCuts.size() + 1 ? known.size() : 0;
     std::vector<Moments> intervals(cuts.size() + 1);
     const auto beginOf = [](const std::vector<std::int64_t>& c, std::size_t k) {
         return k == 0 ? std::int64_t{0} : c[k - 1];
@@ -132,10 +108,10 @@ std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vect
     for (std::size_t k = 0; k < intervals.size(); ++k) {
         const std::int64_t begin = beginOf(cuts, k);
         const std::int64_t end = endOf(cuts, k);
-        while (j < known.size() && beginOf(knownCuts, j) < begin) {
+        while (j < knownCount && beginOf(knownCuts, j) < begin) {
             j = j + 1;
         }
-        if (j < known.size() && beginOf(knownCuts, j) == begin && endOf(knownCuts, j) == end) {
+        if (j < knownCount && beginOf(knownCuts, j) == begin && endOf(knownCuts, j) == end) {
             intervals[k] = known[j];
         } else if (trace.weights.empty()) {
             pending[waiting] = k;
@@ -151,6 +127,11 @@ std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vect
         intervals[pending[s]] = momentsOf(trace, beginOf(cuts, pending[s]), endOf(cuts, pending[s]));
     }
     return intervals;
+}
+
+std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts)
+{
+    return intervalMoments(trace, cuts, {}, {});
 }
 
 Partition optimalPartition(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,

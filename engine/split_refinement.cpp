@@ -21,9 +21,30 @@ struct SegmentSums {
     double sum = 0.0;
 };
 
-// Each segment's sums in sample order. Without weights the weight is the
-// length (a sum of ones is exact), and four segments are summed side by side
-// so that their chains of additions overlap.
+// The sums of one segment in sample order; without weights the weight is
+// the length (a sum of ones is exact).
+SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t end)
+{
+    SegmentSums sums;
+    if (trace.weights.empty()) {
+        double sum = 0.0;
+        for (std::int64_t j = begin; j < end; ++j) {
+            sum = sum + trace.z[j];
+        }
+        sums.weight = static_cast<double>(end - begin);
+        sums.sum = sum;
+        return sums;
+    }
+    for (std::int64_t j = begin; j < end; ++j) {
+        const double w = trace.weight(j);
+        sums.weight = sums.weight + w;
+        sums.sum = sums.sum + w * trace.z[j];
+    }
+    return sums;
+}
+
+// Each segment's sums, those of sumsOf; without weights four segments are
+// summed side by side so that their chains of additions overlap.
 std::vector<SegmentSums> segmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
     const std::size_t segments = breakpoints.size() + 1;
@@ -57,15 +78,7 @@ std::vector<SegmentSums> segmentSums(const PreparedTrace& trace, const std::vect
         }
     }
     for (; k < segments; ++k) {
-        double weight = 0.0;
-        double sum = 0.0;
-        for (std::int64_t j = beginOf(k); j < endOf(k); ++j) {
-            const double w = trace.weight(j);
-            weight = weight + w;
-            sum = sum + w * trace.z[j];
-        }
-        sums[k].weight = weight;
-        sums[k].sum = sum;
+        sums[k] = sumsOf(trace, beginOf(k), endOf(k));
     }
     return sums;
 }
@@ -188,29 +201,6 @@ std::int64_t bestSplit(const PreparedTrace& trace, std::int64_t begin, std::int6
     right.weight = weight - bestWeight;
     right.sum = (total - leftSum[best]) + centre * right.weight;
     return begin + 1 + static_cast<std::int64_t>(best);
-}
-
-
-// The sums of one segment, in sample order: the very doubles segmentSums
-// forms for it.
-SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t end)
-{
-    SegmentSums sums;
-    if (trace.weights.empty()) {
-        double sum = 0.0;
-        for (std::int64_t j = begin; j < end; ++j) {
-            sum = sum + trace.z[j];
-        }
-        sums.weight = static_cast<double>(end - begin);
-        sums.sum = sum;
-        return sums;
-    }
-    for (std::int64_t j = begin; j < end; ++j) {
-        const double w = trace.weight(j);
-        sums.weight = sums.weight + w;
-        sums.sum = sums.sum + w * trace.z[j];
-    }
-    return sums;
 }
 
 // Whether the memory holds the triple; the queries of a sweep come in
