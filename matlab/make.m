@@ -66,8 +66,8 @@ if exist('OCTAVE_VERSION', 'builtin')
     compile(sources{k}, '-c', includes{:}, sources{k}, '-o', objects{k});
   end
   for k = 1:numel(modules)
-    compile(gateway(root, modules{k}), '-o', fullfile(outdir, [modules{k} '.' mexext]), includes{:}, ...
-            gateway(root, modules{k}), objects{:});
+    source = gateway(root, modules{k});
+    compile(source, '-o', fullfile(outdir, [modules{k} '.' mexext]), includes{:}, source, objects{:});
   end
 else
   options = {arrayDims, compilerFlags()};
@@ -78,8 +78,8 @@ else
     compile(sources{k}, '-c', options{:}, '-outdir', fileparts(objects{k}), includes{:}, sources{k});
   end
   for k = 1:numel(modules)
-    compile(gateway(root, modules{k}), options{:}, '-outdir', outdir, '-output', modules{k}, includes{:}, ...
-            gateway(root, modules{k}), objects{:});
+    source = gateway(root, modules{k});
+    compile(source, options{:}, '-outdir', outdir, '-output', modules{k}, includes{:}, source, objects{:});
   end
 end
 
