@@ -8,10 +8,38 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
+
+// A trace of COUNT normal samples about `level`, and with `weighted` one
+// weight a sample, every seventh 0 (its sample 0, as a prepared trace has
+// it); `z` holds the samples the trace points to.
+struct RandomTrace {
+    std::vector<double> z;
+    PreparedTrace trace;
+
+    RandomTrace(std::mt19937_64& random, std::int64_t count, double level, bool weighted)
+        : z(static_cast<std::size_t>(count))
+    {
+        std::normal_distribution<double> normal;
+        for (double& v : z) v = level + normal(random);
+        trace.count = count;
+        trace.z = z.data();
+        if (weighted) {
+            trace.weights.resize(z.size());
+            for (std::size_t j = 0; j < z.size(); ++j) {
+                trace.weights[j] = j % 7 == 0 ? 0.0 : 0.5 + std::abs(normal(random));
+                if (trace.weights[j] == 0.0) z[j] = 0.0;
+            }
+        }
+    }
+    RandomTrace(const RandomTrace&) = delete;
+    RandomTrace& operator=(const RandomTrace&) = delete;
+};
 
 TEST(IntervalMoments, AsThePlainTwoPasses)
 {
@@ -19,21 +47,11 @@ TEST(IntervalMoments, AsThePlainTwoPasses)
         for (unsigned seed = 1; seed <= 8; ++seed) {
             SCOPED_TRACE(std::to_string(seed) + (weighted ? ", weighted" : ""));
             std::mt19937_64 random(seed);
-            std::normal_distribution<double> normal;
             std::uniform_int_distribution<int> gap(1, seed % 2 == 0 ? 3 : 40);
             const std::int64_t count = 500 + 37 * seed;
-            std::vector<double> z(static_cast<std::size_t>(count));
-            for (double& v : z) v = 5.0 + normal(random);
-            PreparedTrace trace;
-            trace.count = count;
-            trace.z = z.data();
-            if (weighted) {
-                trace.weights.resize(z.size());
-                for (std::size_t j = 0; j < z.size(); ++j) {
-                    trace.weights[j] = j % 7 == 0 ? 0.0 : 0.5 + std::abs(normal(random));
-                    if (trace.weights[j] == 0.0) z[j] = 0.0;
-                }
-            }
+            const RandomTrace fixture(random, count, 5.0, weighted);
+            const PreparedTrace& trace = fixture.trace;
+            const std::vector<double>& z = fixture.z;
             std::vector<std::int64_t> cuts;
             for (std::int64_t p = gap(random); p < count - 1 - static_cast<std::int64_t>(seed % 4); p += gap(random)) {
                 cuts.push_back(p);
@@ -72,19 +90,11 @@ TEST(IntervalMoments, KnownIntervalsAreTakenAsComputed)
         for (unsigned seed = 1; seed <= 6; ++seed) {
             SCOPED_TRACE(std::to_string(seed) + (weighted ? ", weighted" : ""));
             std::mt19937_64 random(seed);
-            std::normal_distribution<double> normal;
             std::uniform_int_distribution<int> gap(1, 30);
             std::uniform_real_distribution<double> uniform(0.0, 1.0);
             const std::int64_t count = 700 + 13 * seed;
-            std::vector<double> z(static_cast<std::size_t>(count));
-            for (double& v : z) v = 3.0 + normal(random);
-            PreparedTrace trace;
-            trace.count = count;
-            trace.z = z.data();
-            if (weighted) {
-                trace.weights.resize(z.size());
-                for (double& w : trace.weights) w = uniform(random) < 0.1 ? 0.0 : 0.5 + uniform(random);
-            }
+            const RandomTrace fixture(random, count, 3.0, weighted);
+            const PreparedTrace& trace = fixture.trace;
             std::vector<std::int64_t> knownCuts;
             for (std::int64_t p = gap(random); p < count - 1; p += gap(random)) knownCuts.push_back(p);
             const std::vector<Moments> known = intervalMoments(trace, knownCuts);
