@@ -126,18 +126,29 @@ void scanChunk(void* context, const engine::WindowChunk& chunk)
     };
     std::int64_t runStart = -1;
     std::int64_t runEnd = -1;  // one past the run's last flagged block
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        if (chunk.flags[b * chunk.flagStride] == 0) {
-            continue;
+    // The flags of 64 blocks into one mask without a branch (which blocks
+    // are flagged is close to random at short windows), then the flagged
+    // ones in order.
+    const std::int64_t* flags = chunk.flags;
+    const std::int64_t stride = chunk.flagStride;
+    for (std::int64_t base = 0; base < blocks; base += 64) {
+        const std::int64_t size = std::min<std::int64_t>(64, blocks - base);
+        std::uint64_t flagged = 0;
+        for (std::int64_t k = 0; k < size; ++k) {
+            flagged = flagged | (static_cast<std::uint64_t>(flags[(base + k) * stride] != 0) << k);
         }
-        if (runStart >= 0 && b - runEnd > GAP) {
-            scanRun(runStart, runEnd);
-            runStart = -1;
+        while (flagged != 0) {
+            const std::int64_t b = base + __builtin_ctzll(flagged);
+            flagged = flagged & (flagged - 1);
+            if (runStart >= 0 && b - runEnd > GAP) {
+                scanRun(runStart, runEnd);
+                runStart = -1;
+            }
+            if (runStart < 0) {
+                runStart = b;
+            }
+            runEnd = b + 1;
         }
-        if (runStart < 0) {
-            runStart = b;
-        }
-        runEnd = b + 1;
     }
     if (runStart >= 0) {
         scanRun(runStart, runEnd);
