@@ -84,10 +84,20 @@ std::size_t copyBetween(const double* values, std::size_t size, double lo, doubl
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t SAMPLE = 4096;  // values of the strided sample
+
+}  // namespace
+
+std::size_t selectionMemory(std::size_t size)
+{
+    return size + SAMPLE + size / 8 + 1;
+}
+
 double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
                    std::size_t count, std::size_t k)
 {
-    constexpr std::size_t SAMPLE = 4096;
     if (count > 8 * SAMPLE && size > 0) {
         double* values = roomFor(memory, size + SAMPLE);
         double* sample = values + size;
