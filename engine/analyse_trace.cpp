@@ -406,9 +406,9 @@ void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fi
         Segment segment;
         segment.first = static_cast<std::int32_t>(begin);
         segment.last = static_cast<std::int32_t>(end - 1);
-        std::int64_t samples = 0;
-        for (std::int64_t j = begin; j < end; ++j) {
-            samples = samples + (trace.weight(j) > 0.0 ? 1 : 0);
+        std::int64_t samples = trace.weights.empty() ? end - begin : 0;  // no weights: every one enters
+        for (std::int64_t j = begin; j < end && !trace.weights.empty(); ++j) {
+            samples = samples + (trace.weights[j] > 0.0 ? 1 : 0);
         }
         segment.samples = static_cast<std::int32_t>(samples);
         const bool any = segments[k].weight > 0.0;
@@ -435,8 +435,12 @@ void writeReport(const double* signal, const PreparedTrace& trace, const Fit& fi
     begin = 0;
     for (std::size_t k = 0; k < report.segments.size(); ++k) {
         const std::int64_t end = static_cast<std::int64_t>(report.segments[k].last) + 1;
-        for (std::int64_t j = begin; j < end; ++j) {
-            levels[j] = std::isfinite(signal[j]) ? report.segments[k].level : NAN_VALUE;
+        if (!trace.anyMissing) {
+            std::fill(levels + begin, levels + end, report.segments[k].level);
+        } else {
+            for (std::int64_t j = begin; j < end; ++j) {
+                levels[j] = std::isfinite(signal[j]) ? report.segments[k].level : NAN_VALUE;
+            }
         }
         begin = end;
     }

@@ -126,18 +126,29 @@ void scanChunk(void* context, const engine::WindowChunk& chunk)
     };
     std::int64_t runStart = -1;
     std::int64_t runEnd = -1;  // one past the run's last flagged block
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        if (chunk.flags[b * chunk.flagStride] == 0) {
-            continue;
+    // The flags of 64 blocks into one mask without a branch (which blocks
+    // are flagged is close to random at short windows), then the flagged
+    // ones in order.
+    const std::int64_t* flags = chunk.flags;
+    const std::int64_t stride = chunk.flagStride;
+    for (std::int64_t base = 0; base < blocks; base += 64) {
+        const std::int64_t size = std::min<std::int64_t>(64, blocks - base);
+        std::uint64_t flagged = 0;
+        for (std::int64_t k = 0; k < size; ++k) {
+            flagged = flagged | (static_cast<std::uint64_t>(flags[(base + k) * stride] != 0) << k);
         }
-        if (runStart >= 0 && b - runEnd > GAP) {
-            scanRun(runStart, runEnd);
-            runStart = -1;
+        while (flagged != 0) {
+            const std::int64_t b = base + __builtin_ctzll(flagged);
+            flagged = flagged & (flagged - 1);
+            if (runStart >= 0 && b - runEnd > GAP) {
+                scanRun(runStart, runEnd);
+                runStart = -1;
+            }
+            if (runStart < 0) {
+                runStart = b;
+            }
+            runEnd = b + 1;
         }
-        if (runStart < 0) {
-            runStart = b;
-        }
-        runEnd = b + 1;
     }
     if (runStart >= 0) {
         scanRun(runStart, runEnd);
@@ -202,6 +213,54 @@ void windowCandidates(const PreparedTrace& trace, const std::vector<std::int32_t
     }
 }
 
+namespace {
+
+// The order of settleCandidates: by position, then the stronger, then the
+// shorter window. No two different candidates tie in it, so every sort by
+// it gives the same sequence.
+bool settlesBefore(const Candidate& a, const Candidate& b)
+{
+    if (a.position != b.position) {
+        return a.position < b.position;
+    }
+    if (a.strength != b.strength) {
+        return a.strength > b.strength;
+    }
+    return a.window < b.window;
+}
+
+// Sorts by position alone, keeping the given order among equal positions:
+// a least-significant-digit radix sort of RADIX_BITS per pass, through
+// `other` (room for as many), over positions 0 .. limit - 1. Linear time,
+// against n log n comparisons for a full sort; the windows' candidates are
+// many, and each window's come nearly in order anyway.
+constexpr int RADIX_BITS = 11;
+
+void radixSortByPosition(std::vector<Candidate>& values, std::vector<Candidate>& other, std::int64_t limit)
+{
+    constexpr std::size_t BUCKETS = std::size_t{1} << RADIX_BITS;
+    const std::size_t n = values.size();
+    other.resize(n);
+    for (int shift = 0; shift < 63 && (limit - 1) >> shift > 0; shift += RADIX_BITS) {
+        std::size_t start[BUCKETS] = {};
+        for (const Candidate& c : values) {
+            start[(static_cast<std::uint64_t>(c.position) >> shift) & (BUCKETS - 1)] += 1;
+        }
+        std::size_t total = 0;
+        for (std::size_t& bucket : start) {
+            const std::size_t size = bucket;
+            bucket = total;
+            total = total + size;
+        }
+        for (const Candidate& c : values) {
+            other[start[(static_cast<std::uint64_t>(c.position) >> shift) & (BUCKETS - 1)]++] = c;
+        }
+        values.swap(other);
+    }
+}
+
+}  // namespace
+
 void settleCandidates(const PreparedTrace& trace, std::vector<Candidate>& candidates)
 {
     std::int64_t firstValid = 0;
@@ -218,20 +277,31 @@ void settleCandidates(const PreparedTrace& trace, std::vector<Candidate>& candid
             kept.push_back(c);
         }
     }
-    std::sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.position != b.position) {
-            return a.position < b.position;
-        }
-        if (a.strength != b.strength) {
-            return a.strength > b.strength;
-        }
-        return a.window < b.window;
-    });
+    // Candidates that come in order already but for a few added at the end
+    // (placements that joined them) take a merge; many in any order a radix
+    // sort by position, each position's first in the order then picked
+    // among its few; few a plain sort. Each gives the order's sequence.
+    std::size_t sorted = 1;
+    while (sorted < kept.size() && settlesBefore(kept[sorted - 1], kept[sorted])) {
+        sorted = sorted + 1;
+    }
+    constexpr std::size_t FEW = 256;
+    if (sorted >= kept.size()) {
+        // In order.
+    } else if (kept.size() - sorted <= kept.size() / 8 || kept.size() <= FEW) {
+        std::sort(kept.begin() + static_cast<std::ptrdiff_t>(sorted), kept.end(), settlesBefore);
+        std::inplace_merge(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(sorted), kept.end(),
+                           settlesBefore);
+    } else {
+        radixSortByPosition(kept, candidates, trace.count);
+    }
     std::size_t out = 0;
     for (std::size_t k = 0; k < kept.size(); ++k) {
         if (out == 0 || kept[k].position != kept[out - 1].position) {
             kept[out] = kept[k];
             out = out + 1;
+        } else if (settlesBefore(kept[k], kept[out - 1])) {
+            kept[out - 1] = kept[k];
         }
     }
     kept.resize(out);

@@ -141,54 +141,61 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
     // Node t is the boundary before interval t: node 0 the start, node k the
     // cut k - 1, node M + 1 the end.
     const std::size_t nodes = cuts.size() + 2;
-    auto place = [&](std::size_t node) -> std::int64_t {
-        if (node == 0) {
-            return 0;
-        }
-        return node <= cuts.size() ? cuts[node - 1] : count;
-    };
     constexpr double NONE = std::numeric_limits<double>::infinity();
-    std::vector<double> best(nodes, NONE);
     std::vector<std::size_t> previous(nodes, 0);
-    best[0] = -penalty;
+    double bestEnd = NONE;
 
+    // A live node carries its place and its F(s), which the loop over the
+    // live nodes reads for every t (no lookups through the node index).
     struct Live {
         std::size_t node;
+        std::int64_t place;
+        double best;
         std::int64_t leavesAt;  // a place from which on the node is pruned; -1: not marked
     };
-    std::vector<Live> live{{0, -1}};
+    std::vector<Live> live{{0, 0, -penalty, -1}};
     std::vector<double> reach;  // F(s) + C(s, t) of each live node, this round
-    std::vector<Live> kept;
+    // The allowance of the pruning test: the same double for every t.
+    const double splitAllowance = 2.0 * shortPenalty(penalty, 1, shortWeight);
 
     for (std::size_t t = 1; t < nodes; ++t) {
-        const std::int64_t here = place(t);
-        reach.assign(live.size(), NONE);
+        const std::int64_t here = t <= cuts.size() ? cuts[t - 1] : count;
+        const std::size_t size = live.size();
+        if (reach.size() < size) {
+            reach.resize(size);
+        }
         Moments segment;
         std::size_t next = t;  // intervals next .. t - 1 are joined
         double bestCost = NONE;
         std::size_t bestNode = 0;
-        for (std::size_t k = live.size(); k-- > 0;) {
-            const std::size_t s = live[k].node;
-            while (next > s) {
+        for (std::size_t k = size; k-- > 0;) {
+            const Live& node = live[k];
+            while (next > node.node) {
                 next = next - 1;
                 joinMoments(segment, intervals[next]);
             }
-            if (here - place(s) < minSegment || !(segment.weight > 0.0)) {
+            const std::int64_t length = here - node.place;
+            if (length < minSegment || !(segment.weight > 0.0)) {
+                reach[k] = NONE;
                 continue;
             }
-            const double value = best[s] + segment.spread + shortPenalty(penalty, here - place(s), shortWeight);
-            reach[k] = value - 2.0 * shortPenalty(penalty, 1, shortWeight);
+            const double value = node.best + segment.spread + shortPenalty(penalty, length, shortWeight);
+            reach[k] = value - splitAllowance;
             const double cost = value + penalty;
             if (cost < bestCost) {
                 bestCost = cost;
-                bestNode = s;
+                bestNode = node.node;
             }
         }
-        best[t] = bestCost;
         previous[t] = bestNode;
+        if (t + 1 == nodes) {
+            bestEnd = bestCost;
+            break;  // no later t reads the live nodes
+        }
 
-        kept.clear();
-        for (std::size_t k = 0; k < live.size(); ++k) {
+        // The pruning, in place and in order.
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < size; ++k) {
             Live node = live[k];
             if (node.leavesAt >= 0 && here >= node.leavesAt) {
                 continue;
@@ -199,18 +206,19 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
                     continue;
                 }
             }
-            kept.push_back(node);
+            live[kept] = node;
+            kept = kept + 1;
         }
+        live.resize(kept);
         if (bestCost < NONE) {
-            kept.push_back(Live{t, -1});
+            live.push_back(Live{t, here, bestCost, -1});
         }
-        live.swap(kept);
     }
 
     Partition result;
     const std::size_t end = nodes - 1;
-    result.cost = best[end];
-    if (!(best[end] < NONE)) {
+    result.cost = bestEnd;
+    if (!(bestEnd < NONE)) {
         return result;  // no admissible segmentation: one segment
     }
     for (std::size_t node = previous[end]; node != 0; node = previous[node]) {

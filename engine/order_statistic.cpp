@@ -82,12 +82,73 @@ std::size_t copyBetween(const double* values, std::size_t size, double lo, doubl
     return copied;
 }
 
+// countAround and copyBetween in one pass: the values strictly between lo
+// and hi go to `between` (in order, one written past the last, as
+// copyBetween does) while its `room` slots hold them. Returns how many were
+// copied, or room + 1 where they did not all fit; the counts are whole
+// either way.
+std::size_t countAndCopyBetween(const double* values, std::size_t size, double lo, double hi,
+                                std::uint64_t counts[4], double* between, std::size_t room)
+{
+    std::size_t i = 0;
+    std::size_t copied = 0;
+#ifdef ORDER_STATISTIC_SSE2
+    const __m128d vlo = _mm_set1_pd(lo);
+    const __m128d vhi = _mm_set1_pd(hi);
+    __m128i belowLo = _mm_setzero_si128();
+    __m128i toLo = _mm_setzero_si128();
+    __m128i belowHi = _mm_setzero_si128();
+    __m128i toHi = _mm_setzero_si128();
+    for (; i + 2 <= size && copied + 2 < room; i += 2) {
+        const __m128d x = _mm_loadu_pd(values + i);
+        belowLo = _mm_sub_epi64(belowLo, _mm_castpd_si128(_mm_cmplt_pd(x, vlo)));
+        toLo = _mm_sub_epi64(toLo, _mm_castpd_si128(_mm_cmple_pd(x, vlo)));
+        belowHi = _mm_sub_epi64(belowHi, _mm_castpd_si128(_mm_cmplt_pd(x, vhi)));
+        toHi = _mm_sub_epi64(toHi, _mm_castpd_si128(_mm_cmple_pd(x, vhi)));
+        const int inside = _mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(x, vlo), _mm_cmplt_pd(x, vhi)));
+        between[copied] = values[i];
+        copied = copied + static_cast<std::size_t>(inside & 1);
+        between[copied] = values[i + 1];
+        copied = copied + static_cast<std::size_t>(inside >> 1);
+    }
+    const __m128i sums[4] = {belowLo, toLo, belowHi, toHi};
+    for (int c = 0; c < 4; ++c) {
+        std::uint64_t lanes[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sums[c]);
+        counts[c] = counts[c] + lanes[0] + lanes[1];
+    }
+#endif
+    for (; i < size && copied + 1 < room; ++i) {
+        counts[0] = counts[0] + (values[i] < lo ? 1 : 0);
+        counts[1] = counts[1] + (values[i] <= lo ? 1 : 0);
+        counts[2] = counts[2] + (values[i] < hi ? 1 : 0);
+        counts[3] = counts[3] + (values[i] <= hi ? 1 : 0);
+        between[copied] = values[i];
+        copied = copied + (values[i] > lo && values[i] < hi ? 1 : 0);
+    }
+    if (i < size) {
+        countAround(values + i, size - i, lo, hi, counts);
+        return room + 1;
+    }
+    return copied;
+}
+
 }  // namespace
+
+namespace {
+
+constexpr std::size_t SAMPLE = 4096;  // values of the strided sample
+
+}  // namespace
+
+std::size_t selectionMemory(std::size_t size)
+{
+    return size + SAMPLE + size / 8 + 1;
+}
 
 double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
                    std::size_t count, std::size_t k)
 {
-    constexpr std::size_t SAMPLE = 4096;
     if (count > 8 * SAMPLE && size > 0) {
         double* values = roomFor(memory, size + SAMPLE);
         double* sample = values + size;
@@ -105,8 +166,17 @@ double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vec
             const std::size_t margin = 2 * static_cast<std::size_t>(std::sqrt(static_cast<double>(sampled))) + 4;
             const double lo = sample[rank > margin ? rank - margin : 0];
             const double hi = sample[std::min(sampled - 1, rank + margin)];
+            // The values between lo and hi are copied as they are counted,
+            // into the room the memory has already (selectionMemory's),
+            // after the sample's place (lo and hi are taken); where they
+            // do not fit, a second pass copies them once they are counted.
             std::uint64_t counts[4] = {0, 0, 0, 0};  // below lo, up to lo, below hi, up to hi
-            countAround(values, size, lo, hi, counts);
+            const std::size_t spare = memory.capacity() - size;
+            const std::size_t room = spare > more.size() + SAMPLE ? spare - more.size() - 1 : 0;
+            if (room > 0) {
+                values = roomFor(memory, size + room + more.size() + 1);  // within the capacity
+            }
+            const std::size_t fused = countAndCopyBetween(values, size, lo, hi, counts, values + size, room);
             countAround(more.data(), more.size(), lo, hi, counts);
             const std::size_t belowLo = static_cast<std::size_t>(counts[0]);
             const std::size_t toLo = static_cast<std::size_t>(counts[1]);
@@ -120,9 +190,12 @@ double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vec
             }
             if (k > toLo && k <= belowHi) {
                 const std::size_t inside = belowHi - toLo;
-                values = roomFor(memory, size + inside + 1);
+                std::size_t copied = fused;
+                if (fused > room) {
+                    values = roomFor(memory, size + inside + 1);
+                    copied = copyBetween(values, size, lo, hi, values + size);
+                }
                 double* between = values + size;
-                std::size_t copied = copyBetween(values, size, lo, hi, between);
                 for (const double value : more) {
                     between[copied] = value;
                     copied = copied + (value > lo && value < hi ? 1 : 0);

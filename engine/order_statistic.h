@@ -18,6 +18,13 @@
 double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
                    std::size_t count, std::size_t k);
 
+// The memory kthSmallest takes for `size` values of its own and their
+// selection when its bracket holds: the values, the sample and those
+// between the bracket's ends (a few per cent of them; an eighth here).
+// Reserved at once, it spares the copy of every value into a larger block
+// (and the pages of both at the same time) when the selection starts.
+std::size_t selectionMemory(std::size_t size);
+
 // memory, grown to at least `size` values (those it holds stay, and are not
 // written again when it is large enough already).
 double* roomFor(std::vector<double>& memory, std::size_t size);

@@ -108,6 +108,7 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
     // The shifted samples into z (0 outside the fit) and, packed, into the
     // scratch memory for their median; then z centred.
     const PowerOfTwo scale(-trace.shift);
+    scratch.reserve(selectionMemory(static_cast<std::size_t>(count)));
     double* shifted = roomFor(scratch, static_cast<std::size_t>(count));
     std::size_t entering = 0;
     for (std::int64_t j = 0; j < count; ++j) {

@@ -1,7 +1,8 @@
 // The k-th smallest against a full sort: values that the sampled bracket
 // catches, ties at its ends, values that are all equal, a sample that sees
 // only the largest values (the bracket misses), NaN among the values, extra
-// values beside them, and the extreme ranks. Then the centre of a prepared
+// values beside them, and the extreme ranks, whatever room the memory has
+// for the selection's work. Then the centre of a prepared
 // trace, the median of its samples that enter the fit.
 #include "order_statistic.h"
 #include "prepared_trace.h"
@@ -57,9 +58,17 @@ TEST(OrderStatistic, KthSmallestAsAFullSort)
             std::sort(sorted.begin(), sorted.end());
             const std::size_t count = sorted.size();
             const std::vector<double> original = values;
+            // Memory of just the values (the values between the bracket's
+            // ends are copied in a pass of their own), with the room
+            // selectionMemory reserves (copied as they are counted), and with
+            // room too scant for them (the copy starts, then a second pass).
+            const std::size_t reserves[] = {0, selectionMemory(c.size), c.size + c.more + selectionMemory(0) + 40};
+            for (const std::size_t reserve : reserves)
             for (const std::size_t k : {std::size_t{1}, count / 10, count / 2, (4 * count + 4) / 5, count - 1, count}) {
-                std::vector<double> memory = original;
-                EXPECT_EQ(kthSmallest(memory, c.size, more, count, k), sorted[k - 1]) << "k " << k;
+                std::vector<double> memory;
+                memory.reserve(reserve);
+                memory = original;
+                EXPECT_EQ(kthSmallest(memory, c.size, more, count, k), sorted[k - 1]) << "k " << k << ", reserve " << reserve;
                 // The values stay where they were.
                 EXPECT_TRUE(std::equal(original.begin(), original.end(), memory.begin(),
                                        [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }));
