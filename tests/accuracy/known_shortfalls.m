@@ -20,8 +20,7 @@ function list = known_shortfalls()
                               'steps under it are lost']
     'f1',   'white-1s-d100', level
     'f1',   'white-3s-d10',  level
-    'f1',   'pulse-w2',   ['where the two samples of a pulse differ by more than the outlier ' ...
-                           'bound, the larger is taken for a lone outlier and the one left ' ...
-                           'falls below two penalties: about 1 in 2000 pulses of 10 sigma']
+    'f1',   'pulse-w2',   ['a false step now and then where the estimated noise is a little ' ...
+                           'low (one in the 3880 true steps of the main seeds)']
   };
 end

@@ -101,18 +101,25 @@ TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndALowerOnePlacesTheSteps)
 
 TEST(AnalyseTrace, PairsOfLargeValuesAreNoPulseInNoiseThatThrowsOutliers)
 {
-    // A pair of 10-sigma values is a pulse in Gaussian noise; where the noise
-    // also throws lone spikes (1 in 100 samples), it is the noise's own.
-    std::vector<double> x = staircase(10000, {}, 0.0, 1.0, 31);
-    x[5000] = x[5000] + 10.0;
-    x[5001] = x[5001] + 10.0;
-    EXPECT_EQ(analyse(x).positions, (std::vector<std::int32_t>{5000, 5002}));
-    for (std::size_t j = 37; j < x.size(); j += 100) {
-        x[j] = x[j] + ((j / 100) % 2 == 0 ? 8.0 : -8.0);
+    // A pair of large values is a pulse in Gaussian noise, also where its two
+    // samples differ by more than the outlier bound (13 and 6.5 sigma: the
+    // larger alone passes for a lone outlier); where the noise also throws
+    // lone spikes (1 in 100 samples), it is the noise's own.
+    for (const auto& heights : {std::pair<double, double>{10.0, 10.0}, {13.0, 6.5}, {6.5, 13.0}}) {
+        SCOPED_TRACE(std::to_string(heights.first) + ", " + std::to_string(heights.second));
+        std::vector<double> x = staircase(10000, {}, 0.0, 1.0, 31);
+        x[5000] = x[5000] + heights.first;
+        x[5001] = x[5001] + heights.second;
+        const Result pulse = analyse(x);
+        EXPECT_EQ(pulse.positions, (std::vector<std::int32_t>{5000, 5002}));
+        EXPECT_TRUE(pulse.report.outliers.empty());
+        for (std::size_t j = 37; j < x.size(); j += 100) {
+            x[j] = x[j] + ((j / 100) % 2 == 0 ? 8.0 : -8.0);
+        }
+        const Result r = analyse(x);
+        EXPECT_GE(r.report.outliers.size(), 90u);
+        EXPECT_TRUE(r.positions.empty());
     }
-    const Result r = analyse(x);
-    EXPECT_GE(r.report.outliers.size(), 90u);
-    EXPECT_TRUE(r.positions.empty());
 }
 
 TEST(AnalyseTrace, NoiseFreeStepsWithAGivenNoise)
