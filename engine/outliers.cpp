@@ -67,13 +67,20 @@ std::vector<std::int64_t> findLoneOutliers(const PreparedTrace& trace, double bo
         }
         return true;
     };
+    // First the samples far from both neighbours, the same way (few), in a
+    // tight pass; then the levels on either side of those.
+    std::vector<std::int64_t> far;
     for (std::int64_t k = 1; k + 1 < n; ++k) {
         const double value = trace.z[order(k)];
         const double a = value - trace.z[order(k - 1)];
         const double b = value - trace.z[order(k + 1)];
-        if (!(magnitude(a) > bound && magnitude(b) > bound) || (a > 0.0) != (b > 0.0)) {
-            continue;
+        if (magnitude(a) > bound && magnitude(b) > bound && (a > 0.0) == (b > 0.0)) {
+            far.push_back(k);
         }
+    }
+    for (const std::int64_t k : far) {
+        const double value = trace.z[order(k)];
+        const double a = value - trace.z[order(k - 1)];
         const double l = value - medianFrom(k - 1, -1);
         const double r = value - medianFrom(k + 1, 1);
         if (magnitude(l) > bound && magnitude(r) > bound && (l > 0.0) == (a > 0.0) &&
