@@ -17,7 +17,8 @@
 //     optimum is taken again, until it stands.
 //  6. Sigma and rho are taken again from the differences within the
 //     segments of that fit (sigma stays as given with the noise setting) and
-//     steps 5-6 repeat while they change by more than 1 %, eight times at most.
+//     steps 5-6 repeat while they change by more than 1 %, eight times at most
+//     (a noise from all pairs, which no fit moves, is taken as it is).
 //  7. Drift: where the staircase climbs one way on sloping treads, levels and
 //     one common slope are fitted as well; with one penalty more for the
 //     slope, the cheaper of the two fits stands.
@@ -371,7 +372,10 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
         }
         nextSigma = again.sigma;
         nextFactor = longRunFactor(again.correlation);
-        if (closeTo(nextSigma, sigma) && closeTo(nextFactor, factor)) {
+        // An estimate from all pairs does not move with the fit: the
+        // segmentation takes it as it is, not within 1 % of it.
+        const bool takeAsIs = estimate.extrapolated && (nextSigma != sigma || nextFactor != factor);
+        if (!takeAsIs && closeTo(nextSigma, sigma) && closeTo(nextFactor, factor)) {
             break;
         }
     }

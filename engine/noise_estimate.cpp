@@ -266,6 +266,23 @@ constexpr double CORRELATION_ALLOWANCE = 0.05;
 // (less variance).
 constexpr double UNSEEN_EVIDENCE = 2.0;
 
+// Whether the excess V_2 - V_1 within the fit comes from steps it missed
+// rather than from correlated noise, where it is more than the allowance.
+// Steps at least three samples apart raise V_3 by 3 s, so the third lag adds
+// as much as the second did: V_3 - V_2 = V_2 - V_1. AR(1) noise of lag-1
+// correlation rho has V_k = sigma^2 (1 - rho^k), so the third lag adds only
+// rho times as much, and rho is V_2 / V_1 - 1. The data side with whichever
+// is nearer: steps where V_3 - V_2 exceeds the midpoint (1 + rho) / 2 of
+// the excess. (For independent noise V_3 - 2 V_2 + V_1 has the variance
+// 6 sigma^4 / pairs, so the two part clearly once the excess is a few
+// standard errors and rho not near 1.)
+bool missedStepsRatherThanCorrelation(double first, double second, double third)
+{
+    const double excess = second - first;
+    const double rho = excess / first;
+    return third - second > excess * ((1.0 + rho) / 2.0);
+}
+
 // The lag-1 pairs within the segments whose samples both enter the fit.
 std::int64_t pairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
@@ -323,12 +340,15 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
         const double excess = plainSecond - plainFirst;
         const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
         if (pairs > 0.0 && excess > UNSEEN_EVIDENCE * plainFirst * std::sqrt(2.0 / pairs) &&
-            second - first <= CORRELATION_ALLOWANCE * first) {
+            (second - first <= CORRELATION_ALLOWANCE * first ||
+             missedStepsRatherThanCorrelation(
+                 plainFirst, plainSecond, trimmedMeanSquare(trace, breakpoints, 3, WITHIN_FIT, scratch, unused)))) {
             const std::vector<std::int64_t> none;
             const double extrapolated = 2.0 * trimmedMeanSquare(trace, none, 1, WITHIN_FIT, scratch, unused) -
                                         trimmedMeanSquare(trace, none, 2, WITHIN_FIT, scratch, unused);
             if (extrapolated > 0.0) {
                 estimate.sigma = std::sqrt(extrapolated);
+                estimate.extrapolated = true;
                 return estimate;
             }
         }

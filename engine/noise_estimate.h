@@ -25,9 +25,11 @@
 // expectation (s their mean square share per pair), so 2 V_1 - V_2 is sigma^2 of white
 // noise whatever the steps, though with more variance than V_1 within a
 // fit. Where the trace is known to have steps (`unseenSteps`) and the
-// excess V_2 - V_1 within the fit is more than twice its standard error yet
-// within the correlation allowance (steps, not correlated noise), sigma is
-// taken from that extrapolation (all pairs, none set aside).
+// excess V_2 - V_1 within the fit is more than twice its standard error,
+// and either within the correlation allowance or, beyond it, with a third
+// lag that adds as much again (steps; correlated noise adds less and less
+// with the lag), sigma is taken from that extrapolation (all pairs, none
+// set aside), with no correlation.
 #ifndef ENGINE_NOISE_ESTIMATE_H
 #define ENGINE_NOISE_ESTIMATE_H
 
@@ -39,6 +41,7 @@
 struct NoiseEstimate {
     double sigma = 0.0;        // standard deviation of a sample of weight 1
     double correlation = 0.0;  // lag-1 correlation of the noise, in [0, MAX_CORRELATION]
+    bool extrapolated = false;  // sigma from all pairs extrapolated to lag 0: no fit moves it
 };
 
 // Correlations above this are taken as this: beyond it the noise is a trend

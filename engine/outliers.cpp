@@ -18,6 +18,7 @@ double medianOfUpToThree(double* v, int n)
 std::vector<std::int64_t> findLoneOutliers(const PreparedTrace& trace, double bound)
 {
     std::vector<std::int64_t> outliers;
+    std::vector<std::size_t> paired;  // indices into outliers of those in a pulse pair
     // Positions of the samples of the fit, in order: all of them when no
     // sample is left out.
     std::vector<std::int64_t> listed;
@@ -32,29 +33,78 @@ std::vector<std::int64_t> findLoneOutliers(const PreparedTrace& trace, double bo
     const bool all = trace.weights.empty();
     auto order = [&](std::int64_t k) { return all ? k : listed[static_cast<std::size_t>(k)]; };
     const std::int64_t n = all ? trace.count : static_cast<std::int64_t>(listed.size());
+    // The median of the (up to) three samples of the fit from the k-th on,
+    // going `direction` (-1 or 1).
+    const auto medianFrom = [&](std::int64_t k, std::int64_t direction) {
+        double v[3];
+        int count = 0;
+        for (std::int64_t i = k; i >= 0 && i < n && count < 3; i += direction) {
+            v[count++] = trace.z[order(i)];
+        }
+        return medianOfUpToThree(v, count);
+    };
+    // Samples k and k + 1 (in the order of the fit) a pulse pair (outliers.h):
+    // their mean beyond the bound from the medians of the three samples
+    // before and the three after, on one side, and the one nearer each level
+    // nearer the mean.
+    const auto pulse = [&](std::int64_t k) {
+        if (k < 1 || k + 2 >= n) {
+            return false;
+        }
+        const double l = medianFrom(k - 1, -1);
+        const double r = medianFrom(k + 2, 1);
+        const double first = trace.z[order(k)];
+        const double second = trace.z[order(k + 1)];
+        const double mean = first + (second - first) / 2.0;
+        const double up = mean - l;
+        for (const double level : {l, r}) {
+            const double d = mean - level;
+            const double nearer = magnitude(first - level) < magnitude(second - level) ? first : second;
+            if (!(magnitude(d) > bound) || (d > 0.0) != (up > 0.0) ||
+                !(magnitude(nearer - mean) < magnitude(nearer - level))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // First the samples far from both neighbours, the same way (few), in a
+    // tight pass; then the levels on either side of those.
+    std::vector<std::int64_t> far;
     for (std::int64_t k = 1; k + 1 < n; ++k) {
         const double value = trace.z[order(k)];
         const double a = value - trace.z[order(k - 1)];
         const double b = value - trace.z[order(k + 1)];
-        if (!(magnitude(a) > bound && magnitude(b) > bound) || (a > 0.0) != (b > 0.0)) {
-            continue;
+        if (magnitude(a) > bound && magnitude(b) > bound && (a > 0.0) == (b > 0.0)) {
+            far.push_back(k);
         }
-        double left[3];
-        double right[3];
-        int nl = 0;
-        int nr = 0;
-        for (std::int64_t i = k - 1; i >= 0 && nl < 3; --i) {
-            left[nl++] = trace.z[order(i)];
-        }
-        for (std::int64_t i = k + 1; i < n && nr < 3; ++i) {
-            right[nr++] = trace.z[order(i)];
-        }
-        const double l = value - medianOfUpToThree(left, nl);
-        const double r = value - medianOfUpToThree(right, nr);
+    }
+    for (const std::int64_t k : far) {
+        const double value = trace.z[order(k)];
+        const double a = value - trace.z[order(k - 1)];
+        const double l = value - medianFrom(k - 1, -1);
+        const double r = value - medianFrom(k + 1, 1);
         if (magnitude(l) > bound && magnitude(r) > bound && (l > 0.0) == (a > 0.0) &&
             (r > 0.0) == (a > 0.0)) {
+            if (pulse(k - 1) || pulse(k)) {
+                paired.push_back(outliers.size());
+            }
             outliers.push_back(order(k));
         }
+    }
+    // Noise whose tails throw lone extremes throws pairs of them far less
+    // often: where the trace has fewer lone outliers than pulse pairs, the
+    // pairs are pulses, and their samples stay in the fit.
+    if (!paired.empty() && outliers.size() - paired.size() < paired.size()) {
+        std::vector<std::int64_t> lone;
+        std::size_t next = 0;
+        for (std::size_t m = 0; m < outliers.size(); ++m) {
+            if (next < paired.size() && paired[next] == m) {
+                next = next + 1;
+            } else {
+                lone.push_back(outliers[m]);
+            }
+        }
+        outliers.swap(lone);
     }
     return outliers;
 }

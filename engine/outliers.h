@@ -6,6 +6,16 @@
 // agrees with one side and a pulse of two samples with its partner, so
 // neither is one; a single sample that would otherwise need a segment of its
 // own (two steps, twice the penalty) is.
+//
+// The two samples of a pulse may differ by more than `bound`, and the larger
+// then passes as a lone outlier. A pair whose mean lies beyond `bound` from
+// the medians of the three samples on either side of it, with the smaller
+// of the two nearer that mean than those levels, is a pulse pair: a segment
+// of two samples would be worth its two penalties, and its partner sides
+// with it rather than with the level. Heavy-tailed noise throws such pairs
+// too, but far more lone extremes than pairs (two rare values side by
+// side): so the outliers of pulse pairs stay in the fit only where the trace
+// has fewer other lone outliers than such pairs.
 #ifndef ENGINE_OUTLIERS_H
 #define ENGINE_OUTLIERS_H
 

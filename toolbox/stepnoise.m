@@ -14,10 +14,12 @@ function [sigma, correlation] = stepnoise(signal, varargin)
 %   trimmed variogram estimate, which steps and outliers barely move), then
 %   again from the differences within the segments that FINDSTEPS fits,
 %   until it settles. Where those differences show dense steps the fit
-%   missed (their lag-2 variogram exceeds the lag-1 one beyond chance, yet
-%   less than correlated noise would), sigma comes from all differences
-%   instead, extrapolated to lag 0 (2 V1 - V2), which steps at least two
-%   samples apart do not bias. STEPNOISE runs that whole analysis, so it costs as
+%   missed (their lag-2 variogram exceeds the lag-1 one beyond chance,
+%   and either by little or with a lag-3 one that grows by as much again,
+%   as missed steps make it and correlated noise does not), sigma comes
+%   from all differences instead, extrapolated to lag 0 (2 V1 - V2), which
+%   steps at least two samples apart do not bias; the fit then takes that
+%   value itself. STEPNOISE runs that whole analysis, so it costs as
 %   much as FINDSTEPS; call FINDSTEPS instead when the steps are wanted too.
 %   With 'Weights', SIGMA is the noise of a sample of average weight.
 %

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -100,18 +101,25 @@ TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndALowerOnePlacesTheSteps)
 
 TEST(AnalyseTrace, PairsOfLargeValuesAreNoPulseInNoiseThatThrowsOutliers)
 {
-    // A pair of 10-sigma values is a pulse in Gaussian noise; where the noise
-    // also throws lone spikes (1 in 100 samples), it is the noise's own.
-    std::vector<double> x = staircase(10000, {}, 0.0, 1.0, 31);
-    x[5000] = x[5000] + 10.0;
-    x[5001] = x[5001] + 10.0;
-    EXPECT_EQ(analyse(x).positions, (std::vector<std::int32_t>{5000, 5002}));
-    for (std::size_t j = 37; j < x.size(); j += 100) {
-        x[j] = x[j] + ((j / 100) % 2 == 0 ? 8.0 : -8.0);
+    // A pair of large values is a pulse in Gaussian noise, also where its two
+    // samples differ by more than the outlier bound (13 and 6.5 sigma: the
+    // larger alone passes for a lone outlier); where the noise also throws
+    // lone spikes (1 in 100 samples), it is the noise's own.
+    for (const auto& heights : {std::pair<double, double>{10.0, 10.0}, {13.0, 6.5}, {6.5, 13.0}}) {
+        SCOPED_TRACE(std::to_string(heights.first) + ", " + std::to_string(heights.second));
+        std::vector<double> x = staircase(10000, {}, 0.0, 1.0, 31);
+        x[5000] = x[5000] + heights.first;
+        x[5001] = x[5001] + heights.second;
+        const Result pulse = analyse(x);
+        EXPECT_EQ(pulse.positions, (std::vector<std::int32_t>{5000, 5002}));
+        EXPECT_TRUE(pulse.report.outliers.empty());
+        for (std::size_t j = 37; j < x.size(); j += 100) {
+            x[j] = x[j] + ((j / 100) % 2 == 0 ? 8.0 : -8.0);
+        }
+        const Result r = analyse(x);
+        EXPECT_GE(r.report.outliers.size(), 90u);
+        EXPECT_TRUE(r.positions.empty());
     }
-    const Result r = analyse(x);
-    EXPECT_GE(r.report.outliers.size(), 90u);
-    EXPECT_TRUE(r.positions.empty());
 }
 
 TEST(AnalyseTrace, NoiseFreeStepsWithAGivenNoise)
@@ -447,4 +455,46 @@ TEST(AnalyseTraces, OneLongTraceTheSameOnEveryThreadCount)
             }
         }
     }
+}
+
+// Where a fit of dense steps misses many, the noise comes from all pairs
+// as 2 V_1 - V_2, which no breakpoint moves: the segmentation and the report
+// take that value itself, not the one of an earlier round within 1 % of it.
+// 1.5-sigma steps up or down at random every 10 to 20 samples.
+TEST(AnalyseTrace, DenseStepsTakeTheNoiseOfAllPairsAsItIs)
+{
+    const std::int64_t n = 10000;
+    int taken = 0;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::vector<double> x = staircase(n, {}, 0.0, 1.0, seed + 100);
+        const std::vector<std::int64_t> steps = stepsEvery(n, 10, seed);
+        std::mt19937_64 random(seed);
+        double level = 0.0;
+        std::size_t next = 0;
+        for (std::int64_t j = 0; j < n; ++j) {
+            if (next < steps.size() && steps[next] == j) {
+                level = level + ((random() & 1) != 0 ? 1.5 : -1.5);
+                next = next + 1;
+            }
+            x[j] = x[j] + level;
+        }
+        double first = 0.0;
+        double second = 0.0;
+        for (std::int64_t j = 0; j + 1 < n; ++j) {
+            first = first + (x[j + 1] - x[j]) * (x[j + 1] - x[j]);
+        }
+        for (std::int64_t j = 0; j + 2 < n; ++j) {
+            second = second + (x[j + 2] - x[j]) * (x[j + 2] - x[j]);
+        }
+        const double extrapolated = std::sqrt(2.0 * first / (2.0 * (n - 1)) - second / (2.0 * (n - 2)));
+        const Result r = analyse(x);
+        ASSERT_EQ(r.status, ENGINE_OK);
+        // Now and then the third lag reads the excess of a trace of 10^4
+        // samples as a little correlation, and the noise is that of the fit.
+        if (r.report.correlation == 1.0) {
+            EXPECT_NEAR(r.report.noise, extrapolated, 1e-9 * extrapolated) << "seed " << seed;
+            taken = taken + 1;
+        }
+    }
+    EXPECT_GE(taken, 3);
 }

@@ -218,6 +218,56 @@ TEST(NoiseEstimate, MissedStepsLeaveTheNoiseOfAllPairs)
         const std::vector<std::int64_t> none{count / 2};
         const NoiseEstimate correlated = differenceNoise(trace, none, scratch, false, true);
         EXPECT_GT(correlated.correlation, 0.4);
+        EXPECT_FALSE(correlated.extrapolated);
+    }
+}
+
+// Missed steps can raise V_2 - V_1 beyond the correlation allowance, as
+// correlated noise does; the third lag tells them apart (steps raise V_3 -
+// V_2 as much as V_2 - V_1, AR(1) noise rho times as much). Dense steps of
+// 2.5 sigma of which the fit has one in three look like a correlation of
+// about 0.1: their sigma still comes from the extrapolation, with no
+// correlation. AR(1) noise of 0.1 and 0.2 under the same staircase, the fit
+// having every step, keeps its correlation.
+TEST(NoiseEstimate, TheThirdLagTellsMissedStepsFromCorrelatedNoise)
+{
+    const std::int64_t count = 200000;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<std::int64_t> steps = stepsEvery(count, 12, seed);
+        std::vector<double> z = staircase(count, steps, 2.5, 1.0, seed);
+        PreparedTrace trace;
+        trace.count = count;
+        trace.z = z.data();
+        std::vector<std::int64_t> found;
+        for (std::size_t k = 0; k < steps.size(); k += 3) {
+            found.push_back(steps[k]);
+        }
+        std::vector<double> scratch;
+        const NoiseEstimate within = differenceNoise(trace, found, scratch);
+        ASSERT_GT(within.correlation, 0.03);  // beyond the allowance of 0.05
+        const NoiseEstimate missed = differenceNoise(trace, found, scratch, false, true);
+        EXPECT_TRUE(missed.extrapolated);
+        EXPECT_NEAR(missed.sigma, 1.0, 0.01);
+        EXPECT_EQ(missed.correlation, 0.0);
+
+        for (const double rho : {0.1, 0.2}) {
+            SCOPED_TRACE("rho " + std::to_string(rho));
+            std::mt19937_64 random(seed);
+            std::normal_distribution<double> normal;
+            std::vector<double> x = staircase(count, steps, 2.5, 0.0, seed);
+            double e = 0.0;
+            for (std::int64_t j = 0; j < count; ++j) {
+                e = rho * e + std::sqrt(1.0 - rho * rho) * normal(random);
+                x[static_cast<std::size_t>(j)] = x[static_cast<std::size_t>(j)] + e;
+            }
+            trace.z = x.data();
+            const NoiseEstimate plain = differenceNoise(trace, steps, scratch);
+            const NoiseEstimate correlated = differenceNoise(trace, steps, scratch, false, true);
+            EXPECT_FALSE(correlated.extrapolated);
+            EXPECT_EQ(correlated.sigma, plain.sigma);
+            EXPECT_NEAR(correlated.correlation, rho - 0.05, 0.02);
+        }
     }
 }
 
