@@ -123,9 +123,9 @@ StepSettings readSettings(const mxArray* array, int& threads)
 
 // A new double matrix every element of which the gateway or the engine
 // writes: without a zero fill where the host can leave it out, so that the
-// pages are first touched where they are written (the levels by the worker
-// threads, each its own traces'). This project's own mex.h (the Windows
-// plug-ins, the embedded test host) has only the zero-filled creator.
+// pages are first touched where they are written. This project's own mex.h
+// (the Windows plug-ins, the embedded test host) has only the zero-filled
+// creator.
 mxArray* createMatrix(std::size_t rows, std::size_t columns)
 {
 #if defined(HOST_MEX_API_MEX_H)
@@ -136,6 +136,62 @@ mxArray* createMatrix(std::size_t rows, std::size_t columns)
 #endif
 }
 
+// Makes the arrays of the fitted levels, which the engine (the worker
+// threads) writes in full. Octave copies every array made by mxCreate* into
+// one of its own as the call returns, serially and into fresh pages: for
+// 1000 traces of 10^4 samples a sixth of the call. An array Octave made
+// itself comes back as it is, so there the levels are its builtin zeros
+// (builtin: a zeros of the user's cannot stand in), which costs one zero
+// fill instead of the copy. Such an array's data is its own storage, not
+// shared with any other value (a fresh result), so the workers' writes are
+// plain memory writes; what came back is checked (class, size, data) before
+// anything writes into it. Other hosts take createMatrix.
+class LevelArrays {
+public:
+    LevelArrays()
+    {
+#if defined(HAVE_OCTAVE)
+        arguments_[0] = mxCreateString("zeros");
+        arguments_[1] = mxCreateDoubleMatrix(1, 2, mxREAL);
+#endif
+    }
+    LevelArrays(const LevelArrays&) = delete;
+    LevelArrays& operator=(const LevelArrays&) = delete;
+    ~LevelArrays()
+    {
+#if defined(HAVE_OCTAVE)
+        mxDestroyArray(arguments_[0]);
+        mxDestroyArray(arguments_[1]);
+#endif
+    }
+
+    mxArray* create(std::size_t rows, std::size_t columns)
+    {
+#if defined(HAVE_OCTAVE)
+        double* size = mxGetPr(arguments_[1]);
+        size[0] = static_cast<double>(rows);
+        size[1] = static_cast<double>(columns);
+        mxArray* made = nullptr;
+        mxArray* failure = mexCallMATLABWithTrap(1, &made, 2, arguments_, "builtin");
+        if (failure != nullptr || made == nullptr)
+            raiseError(MODULE, engineStatusName(ENGINE_NO_MEMORY), "%s",
+                       engineStatusMessage(ENGINE_NO_MEMORY));
+        if (!mxIsDouble(made) || mxIsComplex(made) || mxIsSparse(made) || mxGetM(made) != rows ||
+            mxGetN(made) != columns || (rows * columns > 0 && mxGetPr(made) == nullptr)) {
+            mxDestroyArray(made);
+            return createMatrix(rows, columns);
+        }
+        return made;
+#else
+        return createMatrix(rows, columns);
+#endif
+    }
+
+private:
+#if defined(HAVE_OCTAVE)
+    mxArray* arguments_[2] = {nullptr, nullptr};
+#endif
+};
 
 // Input 1 as a cell array: every element a real double vector or empty (an
 // empty element may be null, as Octave hands it). Raises the error of the
@@ -168,12 +224,13 @@ TraceInput cellTrace(const mxArray* cell, std::size_t t)
 // created before any worker runs.
 mxArray* createLevelCells(const mxArray* cell)
 {
+    LevelArrays made;
     mxArray* levels = mxCreateCellMatrix(static_cast<mwSize>(mxGetM(cell)), static_cast<mwSize>(mxGetN(cell)));
     const std::size_t count = mxGetNumberOfElements(cell);
     for (std::size_t t = 0; t < count; ++t) {
         const mxArray* trace = mxGetCell(cell, static_cast<mwIndex>(t));
         mxSetCell(levels, static_cast<mwIndex>(t),
-                  trace == nullptr ? createMatrix(0, 0) : createMatrix(mxGetM(trace), mxGetN(trace)));
+                  trace == nullptr ? createMatrix(0, 0) : made.create(mxGetM(trace), mxGetN(trace)));
     }
     return levels;
 }
@@ -402,7 +459,7 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     double* workspace = nullptr;
     if (slots > OUT_LEVELS) {
         plhs[OUT_LEVELS] = traceCell != nullptr ? createLevelCells(traceCell)
-                                                : createMatrix(static_cast<std::size_t>(count), 1);
+                                                : LevelArrays().create(static_cast<std::size_t>(count), 1);
     } else {
         const std::size_t samples = totalSamples(prhs[IN_SIGNAL]);
         workspace = static_cast<double*>(mxMalloc(sizeof(double) * (samples > 0 ? samples : 1)));
