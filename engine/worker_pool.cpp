@@ -16,6 +16,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <chrono>
 #include <thread>
 #endif
 
@@ -123,6 +124,15 @@ unsigned machineCores()
     const unsigned cores = std::thread::hardware_concurrency();
 #endif
     return std::max(cores, 1u);
+}
+
+void pauseThread() noexcept
+{
+#if defined(_WIN32)
+    SwitchToThread();
+#else
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+#endif
 }
 
 unsigned poolThreads(unsigned requested, std::size_t items)

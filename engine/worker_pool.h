@@ -48,6 +48,11 @@ unsigned poolThreads(unsigned requested, std::size_t items);
 // count), at least 1.
 unsigned machineCores();
 
+// Lets a job that waits on another thread's work give up its core for a
+// moment (about a tenth of a millisecond; on Windows, the rest of its time
+// slice), so that a wait costs little even with more threads than cores.
+void pauseThread() noexcept;
+
 using ItemFunction = int (*)(void* context, std::size_t item, unsigned worker);
 
 // Calls function(context, item, worker) once for every item in [0, items)
