@@ -84,7 +84,22 @@ struct Collection {
     std::unique_ptr<GroupSlot[]> slots;
     std::unique_ptr<engine::LaneScratch[]> scratch;
     std::atomic<bool> failed{false};
+    const LevelSource* source = nullptr;
+    std::atomic<std::size_t> levelsMade{0};  // traces whose levels exist
+    std::atomic<bool> sourceFailed{false};
 };
+
+// Waits until the levels of the first `traces` traces exist; false when
+// they never will.
+bool awaitLevels(Collection& c, std::size_t traces)
+{
+    while (c.levelsMade.load(std::memory_order_acquire) < traces) {
+        if (c.sourceFailed.load(std::memory_order_acquire))
+            return false;
+        engine::pauseThread();
+    }
+    return true;
+}
 
 // Finishes the traces of group g that no thread has taken yet; false when
 // one ran out of memory.
@@ -119,6 +134,11 @@ int runGroup(Collection& c, std::size_t g, unsigned worker)
     const std::size_t last = std::min(c.count, first + c.groupSize);
     std::size_t current = first;
     int status = ENGINE_OK;
+    if (!awaitLevels(c, last)) {
+        c.failed.store(true, std::memory_order_relaxed);
+        slot.ready.store(true, std::memory_order_release);
+        return ENGINE_NO_MEMORY;
+    }
     try {
         slot.analyses.reset(new std::vector<TraceAnalysis>(last - first));
         std::vector<TraceAnalysis>& group = *slot.analyses;
@@ -200,7 +220,8 @@ int help(Collection& c)
 }  // namespace
 
 EngineStatus analyseTraces(const TraceInput* traces, std::size_t count, const StepSettings& settings,
-                           unsigned threads, std::vector<TraceReport>& reports, std::size_t& failed)
+                           unsigned threads, std::vector<TraceReport>& reports, std::size_t& failed,
+                           const LevelSource* source)
 {
     failed = 0;
     Collection c;
@@ -211,6 +232,8 @@ EngineStatus analyseTraces(const TraceInput* traces, std::size_t count, const St
     c.settings = &settings;
     c.threads = threads;
     c.reports = &reports;
+    c.source = source;
+    c.levelsMade.store(source == nullptr ? count : 0, std::memory_order_relaxed);
     // One item per group, then one per thread for the threads to help with.
     const unsigned workers = engine::poolThreads(threads, c.groups);
     const std::size_t helpers = workers > 1 ? workers : 0;
@@ -222,11 +245,29 @@ EngineStatus analyseTraces(const TraceInput* traces, std::size_t count, const St
     } catch (const std::bad_alloc&) {
         return ENGINE_NO_MEMORY;
     }
-    // `workers` threads exactly: no more than there is scratch for.
-    const engine::PoolOutcome outcome =
-        engine::runItems(c.groups + helpers, workers, [&c](std::size_t item, unsigned worker) -> int {
-            return item < c.groups ? runGroup(c, item, worker) : help(c);
-        });
+    // `workers` threads exactly: no more than there is scratch for. The
+    // calling thread makes the levels first, if they are still to be made.
+    const auto job = [&c](std::size_t item, unsigned worker) -> int {
+        return item < c.groups ? runGroup(c, item, worker) : help(c);
+    };
+    const auto makeLevels = [&c]() noexcept {
+        if (c.source == nullptr)
+            return;
+        bool made = false;
+        try {
+            made = c.source->make(c.source->context, c.levelsMade);
+        } catch (...) {
+        }
+        if (!made) {
+            c.failed.store(true, std::memory_order_relaxed);
+            c.sourceFailed.store(true, std::memory_order_release);
+        }
+    };
+    const engine::PoolOutcome outcome = engine::runItems(c.groups + helpers, workers, job, makeLevels);
+    if (c.sourceFailed.load(std::memory_order_relaxed)) {
+        failed = 0;
+        return ENGINE_NO_MEMORY;
+    }
     if (outcome.status == 0) {
         return ENGINE_OK;
     }

@@ -141,10 +141,14 @@ unsigned poolThreads(unsigned requested, std::size_t items)
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, items)));
 }
 
-PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, void* context) noexcept
+PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, void* context,
+                    LeadFunction lead, void* leadContext) noexcept
 {
-    if (items == 0)
+    if (items == 0) {
+        if (lead != nullptr)
+            lead(leadContext);
         return {};
+    }
     const unsigned count = poolThreads(threads, items);
     Shared shared;
     shared.items = items;
@@ -166,6 +170,8 @@ PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, 
             running = k;
             break;
         }
+    if (lead != nullptr)
+        lead(leadContext);
     work(pool[0]);
     for (unsigned k = 1; k < running; ++k)
         started[k - 1].join();
