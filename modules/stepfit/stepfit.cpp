@@ -27,9 +27,9 @@
 #include "worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <new>
