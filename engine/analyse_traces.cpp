@@ -125,8 +125,9 @@ bool finishTraces(Collection& c, std::size_t g)
     return ok;
 }
 
-// Group g: its traces begun, the statistics of its windows, then its traces
-// finished with any helpers. Returns 0 or the status of its failing trace.
+// Group g: its traces begun, each once its levels exist, the statistics of
+// its windows, then its traces finished with any helpers. Returns 0 or the
+// status of its failing trace.
 int runGroup(Collection& c, std::size_t g, unsigned worker)
 {
     GroupSlot& slot = c.slots[g];
@@ -134,16 +135,15 @@ int runGroup(Collection& c, std::size_t g, unsigned worker)
     const std::size_t last = std::min(c.count, first + c.groupSize);
     std::size_t current = first;
     int status = ENGINE_OK;
-    if (!awaitLevels(c, last)) {
-        c.failed.store(true, std::memory_order_relaxed);
-        slot.ready.store(true, std::memory_order_release);
-        return ENGINE_NO_MEMORY;
-    }
     try {
         slot.analyses.reset(new std::vector<TraceAnalysis>(last - first));
         std::vector<TraceAnalysis>& group = *slot.analyses;
         std::vector<std::int32_t> windows;
         for (; current < last; ++current) {
+            if (!awaitLevels(c, current + 1)) {
+                status = ENGINE_NO_MEMORY;  // the call's outcome: the source's
+                break;
+            }
             TraceAnalysis& a = group[current - first];
             a.signal = c.traces[current].signal;
             a.weights = c.traces[current].weights;
