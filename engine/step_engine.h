@@ -14,6 +14,8 @@
 #ifndef ENGINE_STEP_ENGINE_H
 #define ENGINE_STEP_ENGINE_H
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -111,11 +113,24 @@ struct TraceInput {
     double* levels;
 };
 
+// Levels made while a collection is analysed, for a host that makes arrays
+// only on the calling thread: make(context, made) runs on that thread once
+// the other threads have started; it sets traces[k].levels for k = 0, 1, ...
+// in order, storing k + 1 into `made` (release) after each, and returns
+// false when it cannot make one. It must not throw.
+struct LevelSource {
+    bool (*make)(void* context, std::atomic<std::size_t>& made);
+    void* context;
+};
+
 // Analyses every trace of a collection, each exactly as analyseTrace would
 // alone, on `threads` worker threads (0: every core): reports[k] is trace
 // k's. Returns ENGINE_OK, or the status of the failing trace of least index,
-// which goes to `failed` (the same whatever the number of threads).
+// which goes to `failed` (the same whatever the number of threads). With a
+// `source`, no trace is begun before its levels are made; when the source
+// fails, ENGINE_NO_MEMORY with `failed` 0.
 EngineStatus analyseTraces(const TraceInput* traces, std::size_t count, const StepSettings& settings,
-                           unsigned threads, std::vector<TraceReport>& reports, std::size_t& failed);
+                           unsigned threads, std::vector<TraceReport>& reports, std::size_t& failed,
+                           const LevelSource* source = nullptr);
 
 #endif  // ENGINE_STEP_ENGINE_H

@@ -16,6 +16,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <chrono>
 #include <thread>
 #endif
 
@@ -125,16 +126,29 @@ unsigned machineCores()
     return std::max(cores, 1u);
 }
 
+void pauseThread() noexcept
+{
+#if defined(_WIN32)
+    SwitchToThread();
+#else
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+#endif
+}
+
 unsigned poolThreads(unsigned requested, std::size_t items)
 {
     const unsigned wanted = requested == 0 ? machineCores() : requested;
     return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(wanted, items)));
 }
 
-PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, void* context) noexcept
+PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, void* context,
+                    LeadFunction lead, void* leadContext) noexcept
 {
-    if (items == 0)
+    if (items == 0) {
+        if (lead != nullptr)
+            lead(leadContext);
         return {};
+    }
     const unsigned count = poolThreads(threads, items);
     Shared shared;
     shared.items = items;
@@ -156,6 +170,8 @@ PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, 
             running = k;
             break;
         }
+    if (lead != nullptr)
+        lead(leadContext);
     work(pool[0]);
     for (unsigned k = 1; k < running; ++k)
         started[k - 1].join();

@@ -48,12 +48,23 @@ unsigned poolThreads(unsigned requested, std::size_t items);
 // count), at least 1.
 unsigned machineCores();
 
+// Lets a job that waits on another thread's work give up its core for a
+// moment (about a tenth of a millisecond; on Windows, the rest of its time
+// slice), so that a wait costs little even with more threads than cores.
+void pauseThread() noexcept;
+
 using ItemFunction = int (*)(void* context, std::size_t item, unsigned worker);
+using LeadFunction = void (*)(void* context);
 
 // Calls function(context, item, worker) once for every item in [0, items)
 // (fewer after a failure, see above) on poolThreads(threads, items) threads;
-// `worker` numbers the thread, 0 being the caller's. Never throws.
-PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, void* context) noexcept;
+// `worker` numbers the thread, 0 being the caller's. When `lead` is given,
+// the calling thread runs lead(leadContext) once the other threads have
+// started, before it takes items itself: work only the calling thread may
+// do (a host's), side by side with the items; lead must not throw. Never
+// throws.
+PoolOutcome runPool(std::size_t items, unsigned threads, ItemFunction function, void* context,
+                    LeadFunction lead = nullptr, void* leadContext = nullptr) noexcept;
 
 // The same with any callable `job(std::size_t item, unsigned worker) -> int`.
 template <class Job>
@@ -66,6 +77,22 @@ PoolOutcome runItems(std::size_t items, unsigned threads, Job&& job) noexcept
             return (*static_cast<Callable*>(context))(item, worker);
         },
         const_cast<void*>(static_cast<const void*>(&job)));
+}
+
+// The same with a callable `lead()` (noexcept) for the calling thread.
+template <class Job, class Lead>
+PoolOutcome runItems(std::size_t items, unsigned threads, Job&& job, Lead&& lead) noexcept
+{
+    using Callable = std::remove_reference_t<Job>;
+    using LeadCallable = std::remove_reference_t<Lead>;
+    return runPool(
+        items, threads,
+        [](void* context, std::size_t item, unsigned worker) -> int {
+            return (*static_cast<Callable*>(context))(item, worker);
+        },
+        const_cast<void*>(static_cast<const void*>(&job)),
+        [](void* context) { (*static_cast<LeadCallable*>(context))(); },
+        const_cast<void*>(static_cast<const void*>(&lead)));
 }
 
 }  // namespace engine

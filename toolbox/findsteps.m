@@ -186,6 +186,9 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
     [steps, fitted, perTrace, segments, outliers, windows] = ...
         stepfit(x, engineLengths, weights, opts.windows, opts.settings);
   catch err
+    if strcmp(kind, 'cell') && strcmp(err.identifier, 'stepfit:notDouble')
+      badTrace(pieces, true);  % a sparse trace, which the engine found first
+    end
     if strncmp(err.identifier, 'stepfit:', 8)
       % The engine's own words, under this function's name.
       message = regexprep(err.message, '^(error: )?stepfit: ', '');
@@ -195,7 +198,7 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
   end
 
   count = numel(lengths);
-  info = traceReports(count, perTrace, steps, segments, outliers, windows);
+  [info, stepPositions] = traceReports(count, perTrace, steps, segments, outliers, windows);
   if strcmp(kind, 'cell')
     levelsOf = fitted;  % a cell array of every trace's levels, shaped as the trace
   elseif count == 1
@@ -217,10 +220,7 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
     levels = reshape(fitted, shape);
   else
     breakpoints = cell(shape);
-    if count > 0
-      found = [info.steps];
-      breakpoints(:) = {found.position};
-    end
+    breakpoints(:) = stepPositions;
     info = reshape(info, shape);
     if strcmp(kind, 'matrix')
       levels = reshape(fitted, [numel(x) / count, count]);
@@ -264,16 +264,7 @@ function [pieces, lengths, shape, kind] = collectTraces(signal)
     shape = size(signal);
     pieces = signal(:);
     lengths = cellfun('prodofsize', pieces);
-    rows = cellfun('size', pieces, 1);
-    columns = cellfun('size', pieces, 2);
-    vector = cellfun('ndims', pieces) == 2 & (rows == 1 | columns == 1);
-    bad = find(~(cellfun(@isnumeric, pieces) | cellfun('islogical', pieces)) ...
-               | ~cellfun('isreal', pieces) | cellfun(@issparse, pieces) ...
-               | ~(vector | lengths == 0), 1);
-    if ~isempty(bad)
-      error('findsteps:signal', ...
-            'trace %d of signal (input 1) must be a real, non-sparse numeric vector.', bad);
-    end
+    badTrace(pieces, false);
     % Double traces go in as they are; only the others are converted.
     for k = find(~cellfun('isclass', pieces, 'double'))'
       pieces{k} = double(pieces{k});
@@ -300,6 +291,30 @@ function [pieces, lengths, shape, kind] = collectTraces(signal)
   pieces = {double(signal(:))};
 end
 
+% The error for the first trace of the cell array PIECES that is not a
+% real numeric vector (or empty), if any. SPARSE: whether to look for
+% sparse traces too, which the engine rejects itself; a test of every trace
+% for it costs a collection of 1000 traces a tenth of its report, so it is
+% made only once the engine has found one.
+function badTrace(pieces, sparse)
+  isDouble = cellfun('isclass', pieces, 'double');
+  numeric = isDouble;
+  numeric(~isDouble) = cellfun(@isnumeric, pieces(~isDouble)) | cellfun('islogical', pieces(~isDouble));
+  lengths = cellfun('prodofsize', pieces);
+  rows = cellfun('size', pieces, 1);
+  columns = cellfun('size', pieces, 2);
+  vector = cellfun('ndims', pieces) == 2 & (rows == 1 | columns == 1);
+  bad = ~numeric | ~cellfun('isreal', pieces) | ~(vector | lengths == 0);
+  if sparse
+    bad = bad | cellfun(@issparse, pieces);
+  end
+  bad = find(bad, 1);
+  if ~isempty(bad)
+    error('findsteps:signal', ...
+          'trace %d of signal (input 1) must be a real, non-sparse numeric vector.', bad);
+  end
+end
+
 function ok = isTrace(value)
   ok = (isnumeric(value) || islogical(value)) && isreal(value) && ~issparse(value);
 end
@@ -307,9 +322,12 @@ end
 % The reports of the COUNT traces, a COUNT-by-1 struct array, from the
 % engine's tables (their rows list trace 1, then trace 2, ...): each table
 % is cut into its traces' rows at once, and the structs are made from the
-% cut columns, without a loop over the traces.
-function r = traceReports(count, perTrace, s, g, outliers, windows)
-  steps = cell2struct(byTrace(s, 2:5, count), {'position', 'size', 'significance', 'window'}, 2);
+% cut columns, without a loop over the traces. POSITIONS: every trace's
+% step positions, a COUNT-by-1 cell array.
+function [r, positions] = traceReports(count, perTrace, s, g, outliers, windows)
+  stepColumns = byTrace(s, 2:5, count);
+  positions = stepColumns(:, 1);
+  steps = cell2struct(stepColumns, {'position', 'size', 'significance', 'window'}, 2);
   segments = cell2struct(byTrace(g, 2:6, count), {'first', 'last', 'length', 'level', 'error'}, 2);
   r = cell2struct([num2cell(perTrace(1:count, 1:3)), byTrace(windows, 2, count), ...
                    num2cell(steps), num2cell(segments), byTrace(outliers, 2, count)], ...

@@ -16,10 +16,10 @@
 //
 // A cell array costs no copy of the samples on the way in (the engine reads
 // every trace where the host holds it) nor of the levels on the way out:
-// every trace's levels array is created here, on the calling thread, before
-// the analysis, and the worker threads write into it; a host hands many
-// small arrays back faster than one large one. No host call is made from a
-// worker thread.
+// every trace's levels array is created here, on the calling thread, while
+// the worker threads analyse the traces whose arrays exist, and the workers
+// write into them (LevelCells); a host hands many small arrays back faster
+// than one large one. No host call is made from a worker thread.
 #include "mex.h"
 
 #include "gateway_support.h"
@@ -27,9 +27,11 @@
 #include "worker_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -123,9 +125,9 @@ StepSettings readSettings(const mxArray* array, int& threads)
 
 // A new double matrix every element of which the gateway or the engine
 // writes: without a zero fill where the host can leave it out, so that the
-// pages are first touched where they are written (the levels by the worker
-// threads, each its own traces'). This project's own mex.h (the Windows
-// plug-ins, the embedded test host) has only the zero-filled creator.
+// pages are first touched where they are written. This project's own mex.h
+// (the Windows plug-ins, the embedded test host) has only the zero-filled
+// creator.
 mxArray* createMatrix(std::size_t rows, std::size_t columns)
 {
 #if defined(HOST_MEX_API_MEX_H)
@@ -136,6 +138,62 @@ mxArray* createMatrix(std::size_t rows, std::size_t columns)
 #endif
 }
 
+// Makes the arrays of the fitted levels, which the engine (the worker
+// threads) writes in full. Octave copies every array made by mxCreate* into
+// one of its own as the call returns, serially and into fresh pages: for
+// 1000 traces of 10^4 samples a sixth of the call. An array Octave made
+// itself comes back as it is, so there the levels are its builtin zeros
+// (builtin: a zeros of the user's cannot stand in), which costs one zero
+// fill instead of the copy. Such an array's data is its own storage, not
+// shared with any other value (a fresh result), so the workers' writes are
+// plain memory writes; what came back is checked (class, size, data) before
+// anything writes into it. Other hosts take createMatrix. create() gives
+// null when the host could not make the array, and raises no error itself.
+class LevelArrays {
+public:
+    LevelArrays()
+    {
+#if defined(HAVE_OCTAVE)
+        arguments_[0] = mxCreateString("zeros");
+        arguments_[1] = mxCreateDoubleMatrix(1, 2, mxREAL);
+#endif
+    }
+    LevelArrays(const LevelArrays&) = delete;
+    LevelArrays& operator=(const LevelArrays&) = delete;
+    ~LevelArrays()
+    {
+#if defined(HAVE_OCTAVE)
+        mxDestroyArray(arguments_[0]);
+        mxDestroyArray(arguments_[1]);
+#endif
+    }
+
+    mxArray* create(std::size_t rows, std::size_t columns)
+    {
+#if defined(HAVE_OCTAVE)
+        double* size = mxGetPr(arguments_[1]);
+        size[0] = static_cast<double>(rows);
+        size[1] = static_cast<double>(columns);
+        mxArray* made = nullptr;
+        mxArray* failure = mexCallMATLABWithTrap(1, &made, 2, arguments_, "builtin");
+        if (failure != nullptr || made == nullptr)
+            return nullptr;
+        if (!mxIsDouble(made) || mxIsComplex(made) || mxIsSparse(made) || mxGetM(made) != rows ||
+            mxGetN(made) != columns || (rows * columns > 0 && mxGetPr(made) == nullptr)) {
+            mxDestroyArray(made);
+            return createMatrix(rows, columns);
+        }
+        return made;
+#else
+        return createMatrix(rows, columns);
+#endif
+    }
+
+private:
+#if defined(HAVE_OCTAVE)
+    mxArray* arguments_[2] = {nullptr, nullptr};
+#endif
+};
 
 // Input 1 as a cell array: every element a real double vector or empty (an
 // empty element may be null, as Octave hands it). Raises the error of the
@@ -163,20 +221,52 @@ TraceInput cellTrace(const mxArray* cell, std::size_t t)
     return TraceInput{n > 0 ? mxGetPr(trace) : nullptr, nullptr, static_cast<std::int32_t>(n), nullptr};
 }
 
-// The levels of a cell array of traces: a cell of its shape, each element a
-// double array of its trace's shape (0-by-0 for a null element), all
-// created before any worker runs.
-mxArray* createLevelCells(const mxArray* cell)
-{
-    mxArray* levels = mxCreateCellMatrix(static_cast<mwSize>(mxGetM(cell)), static_cast<mwSize>(mxGetN(cell)));
-    const std::size_t count = mxGetNumberOfElements(cell);
-    for (std::size_t t = 0; t < count; ++t) {
-        const mxArray* trace = mxGetCell(cell, static_cast<mwIndex>(t));
-        mxSetCell(levels, static_cast<mwIndex>(t),
-                  trace == nullptr ? createMatrix(0, 0) : createMatrix(mxGetM(trace), mxGetN(trace)));
+// The levels of a cell array of traces: into the cell LEVELS of its shape,
+// a double array of each trace's shape (0-by-0 for a null element), made
+// while the worker threads already analyse the first traces (make runs on
+// the calling thread, as host calls must), every trace's before the
+// analysis begins it. What stops the making (the host could not make an
+// array; an error of Octave's, a C++ exception) is kept for the gateway to
+// raise once every thread has ended.
+class LevelCells {
+public:
+    LevelCells(const mxArray* traces, mxArray* levels, std::vector<TraceInput>& inputs)
+        : traces_(traces), levels_(levels), inputs_(inputs)
+    {
     }
-    return levels;
-}
+    LevelSource source() { return LevelSource{&LevelCells::makeAll, this}; }
+    bool refused = false;
+    std::exception_ptr thrown;
+
+private:
+    static bool makeAll(void* context, std::atomic<std::size_t>& made)
+    {
+        LevelCells& self = *static_cast<LevelCells*>(context);
+        try {
+            for (std::size_t t = 0; t < self.inputs_.size(); ++t) {
+                const mxArray* trace = mxGetCell(self.traces_, static_cast<mwIndex>(t));
+                mxArray* levels =
+                    trace == nullptr ? createMatrix(0, 0) : self.arrays_.create(mxGetM(trace), mxGetN(trace));
+                if (levels == nullptr) {
+                    self.refused = true;
+                    return false;
+                }
+                mxSetCell(self.levels_, static_cast<mwIndex>(t), levels);
+                self.inputs_[t].levels = self.inputs_[t].count > 0 ? mxGetPr(levels) : nullptr;
+                made.store(t + 1, std::memory_order_release);
+            }
+            return true;
+        } catch (...) {
+            self.thrown = std::current_exception();
+            return false;
+        }
+    }
+
+    const mxArray* traces_;
+    mxArray* levels_;
+    std::vector<TraceInput>& inputs_;
+    LevelArrays arrays_;
+};
 
 // The samples of every trace of input 1.
 std::size_t totalSamples(const mxArray* signal)
@@ -400,15 +490,23 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     // not asked for (the host frees it after an error, too). All are
     // created here, before our own memory below.
     double* workspace = nullptr;
-    if (slots > OUT_LEVELS) {
-        plhs[OUT_LEVELS] = traceCell != nullptr ? createLevelCells(traceCell)
-                                                : createMatrix(static_cast<std::size_t>(count), 1);
+    mxArray* levelCell = nullptr;
+    if (slots > OUT_LEVELS && traceCell != nullptr) {
+        // Its arrays come during the analysis (LevelCells).
+        levelCell = mxCreateCellMatrix(static_cast<mwSize>(mxGetM(traceCell)), static_cast<mwSize>(mxGetN(traceCell)));
+        plhs[OUT_LEVELS] = levelCell;
+    } else if (slots > OUT_LEVELS) {
+        plhs[OUT_LEVELS] = LevelArrays().create(static_cast<std::size_t>(count), 1);
+        if (plhs[OUT_LEVELS] == nullptr)
+            raiseStatus(ENGINE_NO_MEMORY);
     } else {
         const std::size_t samples = totalSamples(prhs[IN_SIGNAL]);
         workspace = static_cast<double*>(mxMalloc(sizeof(double) * (samples > 0 ? samples : 1)));
     }
 
     std::size_t failedTrace = 0;
+    bool levelsRefused = false;
+    std::exception_ptr levelsThrown;
     try {
         // Our own memory lives only in this block: it is gone before any
         // error is raised below. (Only running out of it is caught here: the
@@ -435,10 +533,16 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                 offset = offset + n;
             }
         }
-        if (workspace == nullptr && traceCell != nullptr) {
-            for (std::size_t t = 0; t < inputs.size(); ++t) {
-                inputs[t].levels = mxGetPr(mxGetCell(plhs[OUT_LEVELS], static_cast<mwIndex>(t)));
-            }
+        // Everything the analyses found, in memory of our own until it is
+        // copied into the host's arrays.
+        std::vector<TraceReport> reports;
+        if (levelCell != nullptr) {
+            LevelCells cells(traceCell, levelCell, inputs);
+            const LevelSource source = cells.source();
+            status = analyseTraces(inputs.data(), inputs.size(), settings, static_cast<unsigned>(threads),
+                                   reports, failedTrace, &source);
+            levelsRefused = cells.refused;
+            levelsThrown = cells.thrown;
         } else {
             // One run of levels, the traces one after another.
             double* levels = workspace != nullptr ? workspace : mxGetPr(plhs[OUT_LEVELS]);
@@ -446,12 +550,9 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
                 trace.levels = levels;
                 levels = levels + trace.count;
             }
+            status = analyseTraces(inputs.data(), inputs.size(), settings, static_cast<unsigned>(threads),
+                                   reports, failedTrace);
         }
-        // Everything the analyses found, in memory of our own until it is
-        // copied into the host's arrays.
-        std::vector<TraceReport> reports;
-        status = analyseTraces(inputs.data(), inputs.size(), settings, static_cast<unsigned>(threads),
-                               reports, failedTrace);
         failedTrace = failedTrace + 1;
         if (status == ENGINE_OK) {
             writeResults(reports, slots, static_cast<unsigned>(threads), plhs);
@@ -462,6 +563,10 @@ void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     }
     if (workspace != nullptr)
         mxFree(workspace);
+    if (levelsThrown)
+        std::rethrow_exception(levelsThrown);
+    if (levelsRefused)
+        raiseStatus(ENGINE_NO_MEMORY);
     if (status == ENGINE_MISSING || (status == ENGINE_NO_MEMORY && failedTrace > 0))
         raiseError(MODULE, engineStatusName(status), "trace %zu: %s", failedTrace,
                    engineStatusMessage(status));

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -497,4 +500,76 @@ TEST(AnalyseTrace, DenseStepsTakeTheNoiseOfAllPairsAsItIs)
         }
     }
     EXPECT_GE(taken, 3);
+}
+
+// Levels made one trace at a time on the calling thread while the others
+// analyse (as a host makes its arrays), slowly enough that threads wait for
+// them: the results of the traces alone, for any thread count. A source that
+// gives up stops the call with no trace begun that has no levels (their
+// room is null: one begun would write through it).
+TEST(AnalyseTraces, LevelsMadeWhileTheTracesAreAnalysed)
+{
+    std::vector<std::vector<double>> signals;
+    for (unsigned k = 0; k < 40; ++k) {
+        const std::int64_t count = 30 + 61 * k;
+        signals.push_back(staircase(count, stepsEvery(count, 50, 300 + k), 3.0, 1.0, 400 + k));
+    }
+    std::vector<std::vector<double>> alone(signals.size());
+    std::vector<TraceReport> reports(signals.size());
+    for (std::size_t k = 0; k < signals.size(); ++k) {
+        alone[k].assign(signals[k].size(), 0.0);
+        ASSERT_EQ(analyseTrace(signals[k].data(), nullptr, static_cast<std::int32_t>(signals[k].size()), {},
+                               alone[k].data(), reports[k]),
+                  ENGINE_OK);
+    }
+    struct Source {
+        std::vector<std::vector<double>>* levels;
+        std::vector<TraceInput>* inputs;
+        std::size_t giveUpAt;
+        std::thread::id thread;
+        bool otherThread = false;
+        static bool make(void* context, std::atomic<std::size_t>& made)
+        {
+            Source& s = *static_cast<Source*>(context);
+            s.otherThread = std::this_thread::get_id() != s.thread;
+            for (std::size_t k = 0; k < s.inputs->size(); ++k) {
+                if (k == s.giveUpAt)
+                    return false;
+                (*s.levels)[k].assign((*s.inputs)[k].count, 0.0);
+                (*s.inputs)[k].levels = (*s.levels)[k].data();
+                if (k % 8 == 3)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                made.store(k + 1, std::memory_order_release);
+            }
+            return true;
+        }
+    };
+    for (const std::size_t giveUpAt : {signals.size(), std::size_t{20}}) {
+        for (const unsigned threads : {1u, 3u, 8u}) {
+            SCOPED_TRACE(std::to_string(threads) + " threads, giving up at " + std::to_string(giveUpAt));
+            std::vector<std::vector<double>> levels(signals.size());
+            std::vector<TraceInput> inputs;
+            for (const std::vector<double>& x : signals)
+                inputs.push_back({x.data(), nullptr, static_cast<std::int32_t>(x.size()), nullptr});
+            Source s{&levels, &inputs, giveUpAt, std::this_thread::get_id()};
+            const LevelSource source{&Source::make, &s};
+            std::vector<TraceReport> got;
+            std::size_t failed = 99;
+            const EngineStatus status = analyseTraces(inputs.data(), inputs.size(), {}, threads, got, failed, &source);
+            EXPECT_FALSE(s.otherThread);
+            if (giveUpAt < signals.size()) {
+                EXPECT_EQ(status, ENGINE_NO_MEMORY);
+                EXPECT_EQ(failed, 0u);
+                continue;
+            }
+            ASSERT_EQ(status, ENGINE_OK);
+            for (std::size_t k = 0; k < signals.size(); ++k) {
+                ASSERT_EQ(std::memcmp(levels[k].data(), alone[k].data(), sizeof(double) * levels[k].size()), 0);
+                ASSERT_EQ(got[k].steps.size(), reports[k].steps.size());
+                for (std::size_t j = 0; j < got[k].steps.size(); ++j)
+                    EXPECT_EQ(got[k].steps[j].position, reports[k].steps[j].position);
+                EXPECT_EQ(got[k].noise, reports[k].noise);
+            }
+        }
+    }
 }

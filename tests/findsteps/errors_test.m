@@ -26,6 +26,7 @@
 %!   {{x, {x}}},                                'findsteps:signal'
 %!   {{x, [1 2i 3]}},                           'findsteps:signal'
 %!   {{sparse(x), x}},                          'findsteps:signal'
+%!   {{x, sparse(x > 0)}},                      'findsteps:signal'
 %!   {repmat({zeros(1e6, 1)}, 1, 2148)},        'findsteps:tooLarge'   % one array, 2148 times
 %!   {x, 'Windows'},                            'findsteps:option'
 %!   {x, 3, 4},                                 'findsteps:option'

@@ -90,6 +90,27 @@
 %! end
 
 %!test
+%! % The levels of a cell array come in arrays of their own: a later call,
+%! % on other traces of the same shapes, leaves those of an earlier one as
+%! % they were, and so do changes to either result (1 sample, a row, a
+%! % column, one trace alone).
+%! traces = {7, x', x(1:90)};
+%! [~, first] = stepfit(traces, [], [], [], [NaN(1, 6) 2]);
+%! [~, alone] = stepfit(x(1:90), [], [], [], []);
+%! kept = cellfun(@(v) v * 1, first, 'UniformOutput', false);   % copies
+%! keptAlone = alone * 1;
+%! [~, second] = stepfit({-3, 3 - x', 5 + x(1:90)}, [], [], [], [NaN(1, 6) 2]);
+%! [~, other] = stepfit(5 + x(1:90), [], [], [], []);
+%! assert(isequal(first, kept) && isequal(alone, keptAlone));
+%! assert(first{1}, 7);
+%! assert(second{1}, -3);
+%! assert(size(second{2}), [1 200]);
+%! assert(second{3}, other);
+%! second{3}(1) = 99;
+%! other(2) = 99;
+%! assert(isequal(first, kept) && isequal(alone, keptAlone));
+
+%!test
 %! % Outputs as asked for: none (the steps become ans), some, all; the
 %! % signal's shape does not matter.
 %! steps = stepfit(x, [], [], [], []);
