@@ -154,12 +154,15 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
         std::int64_t leavesAt;  // a place from which on the node is pruned; -1: not marked
     };
     std::vector<Live> live{{0, 0, -penalty, -1}};
-    std::vector<double> reach;  // F(s) + C(s, t) of each live node, this round
-    // The allowance of the pruning test: the same double for every t.
-    const double splitAllowance = 2.0 * shortPenalty(penalty, 1, shortWeight);
+    std::vector<double> reach;  // F(s) + its spread to t, less the allowance, of each live node
 
     for (std::size_t t = 1; t < nodes; ++t) {
         const std::int64_t here = t <= cuts.size() ? cuts[t - 1] : count;
+        // The pruning's allowance: the short charge of the shortest segment
+        // that can follow t (to the next node, and at least minSegment).
+        const std::int64_t nextPlace = t < cuts.size() ? cuts[t] : count;
+        const double splitAllowance =
+            shortPenalty(penalty, std::max(nextPlace - here, minSegment), shortWeight);
         const std::size_t size = live.size();
         if (reach.size() < size) {
             reach.resize(size);
@@ -179,9 +182,9 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
                 reach[k] = NONE;
                 continue;
             }
-            const double value = node.best + segment.spread + shortPenalty(penalty, length, shortWeight);
-            reach[k] = value - splitAllowance;
-            const double cost = value + penalty;
+            const double reached = node.best + segment.spread;
+            reach[k] = reached - splitAllowance;
+            const double cost = (reached + shortPenalty(penalty, length, shortWeight)) + penalty;
             if (cost < bestCost) {
                 bestCost = cost;
                 bestNode = node.node;
