@@ -169,6 +169,48 @@ TEST(OptimalPartition, BoundedStepsRaiseThePenaltyJustEnough)
     }
 }
 
+// On a longer trace of pulses and stairs (steps that leave in pairs and
+// alone), from no hint and from hints below and above: every route ends at
+// the same boundary, where the optimum just above is the result and the one
+// just below has more than maxSteps steps.
+TEST(OptimalPartition, BoundedStepsAreTheSameFromEveryHint)
+{
+    std::mt19937_64 random(17);
+    std::normal_distribution<double> normal;
+    std::vector<double> z;
+    double level = 0.0;
+    while (z.size() < 3000) {
+        const bool pulse = random() % 2 == 0;
+        const double size = (random() % 2 == 0 ? 1.0 : -1.0) * (2.5 + 2.0 * (random() % 100) / 100.0);
+        const std::size_t dwell = 20 + random() % 60;
+        for (std::size_t j = 0; j < dwell; ++j) z.push_back(level + size + normal(random));
+        if (!pulse) level += size;
+    }
+    std::vector<std::int64_t> cuts;
+    for (std::int64_t p = 1; p < static_cast<std::int64_t>(z.size()); p += 1 + static_cast<std::int64_t>(random() % 3))
+        cuts.push_back(p);
+    const auto count = static_cast<std::int64_t>(z.size());
+    PreparedTrace trace = traceOf(z);
+    const auto intervals = intervalMoments(trace, cuts);
+    const std::size_t unbounded = optimalPartition(intervals, cuts, count, 2.0, 1, 1.0).chosen.size();
+    for (const double share : {0.1, 0.5, 0.9}) {
+        const auto maxSteps = static_cast<std::int64_t>(share * static_cast<double>(unbounded));
+        Partition first;
+        const double boundary = boundedPartition(intervals, cuts, count, 2.0, 1, maxSteps, first, 0.0, 1.0);
+        ASSERT_LE(static_cast<std::int64_t>(first.chosen.size()), maxSteps);
+        EXPECT_GT(static_cast<std::int64_t>(
+                      optimalPartition(intervals, cuts, count, boundary * (1.0 - 1e-9), 1, 1.0).chosen.size()),
+                  maxSteps);
+        for (const double hint : {0.5, 0.97, 0.9999, 1.0, 1.0001, 1.03, 2.0}) {
+            Partition result;
+            const double used =
+                boundedPartition(intervals, cuts, count, 2.0, 1, maxSteps, result, hint * boundary, 1.0);
+            EXPECT_EQ(used, boundary) << "share " << share << " hint " << hint;
+            EXPECT_EQ(result.chosen, first.chosen) << "share " << share << " hint " << hint;
+        }
+    }
+}
+
 TEST(JoinMoments, KeepsPrecisionForLevelsFarAboveTheNoise)
 {
     // Two runs at 1e9 with deviations of 1: the joined spread is exact where
