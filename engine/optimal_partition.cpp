@@ -394,8 +394,10 @@ constexpr double NO_PENALTY_BOUND = std::numeric_limits<double>::infinity();
 // weighed against its new neighbours, until maxSteps steps are left; the
 // guess is the highest penalty a merge took. Three at once, since steps
 // leave together: a pulse between two like levels costs less per step as
-// one merge than its first step alone (on a staircase of 4-sigma steps
-// each alone lands about 50 % beyond the penalty that halves the count).
+// one merge than its first step alone. On a staircase of 4-sigma steps,
+// from the optimum with every step, the guess lands 1.5 % beyond the
+// penalty that halves the count (each step taken alone: 47 % beyond; pairs
+// merged but never three: 44 %).
 // It is only where the search looks first: the trials decide. Ties go to
 // the leftmost merge, so the guess is the same on every build. O(K log K)
 // for K steps, after one pass over low's intervals.
