@@ -621,11 +621,13 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     bool lowFound = false;
     // A boundary found before on nearly the same cuts: the optima just
     // below it, at widening distances until one has more than maxSteps
-    // steps; where the first has, the optimum just above it, and where that
-    // has more too, the removal guess from it (in searchBoundary), which
-    // follows the count closer than wider trials would.
+    // steps (2^-20 of it, then 2^-12, 2^-8, ...: a boundary that moves at
+    // all with new placements moves by some 2^-13); where the first has,
+    // the optimum just above it, and where that has more too, the removal
+    // guess from it (in searchBoundary), which follows the count closer
+    // than wider trials would.
     if (std::isfinite(hint) && hint > penalty) {
-        for (double width = HINT_WIDTH; width < 0.5; width = width * 16.0) {
+        for (double width = HINT_WIDTH; width < 0.5; width = width * (width == HINT_WIDTH ? 256.0 : 16.0)) {
             const double below = hint * (1.0 - width);
             if (!(below > penalty)) {
                 break;
