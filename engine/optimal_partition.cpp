@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -154,12 +156,15 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
         std::int64_t leavesAt;  // a place from which on the node is pruned; -1: not marked
     };
     std::vector<Live> live{{0, 0, -penalty, -1}};
-    std::vector<double> reach;  // F(s) + C(s, t) of each live node, this round
-    // The allowance of the pruning test: the same double for every t.
-    const double splitAllowance = 2.0 * shortPenalty(penalty, 1, shortWeight);
+    std::vector<double> reach;  // F(s) + its spread to t, less the allowance, of each live node
 
     for (std::size_t t = 1; t < nodes; ++t) {
         const std::int64_t here = t <= cuts.size() ? cuts[t - 1] : count;
+        // The pruning's allowance: the short charge of the shortest segment
+        // that can follow t (to the next node, and at least minSegment).
+        const std::int64_t nextPlace = t < cuts.size() ? cuts[t] : count;
+        const double splitAllowance =
+            shortPenalty(penalty, std::max(nextPlace - here, minSegment), shortWeight);
         const std::size_t size = live.size();
         if (reach.size() < size) {
             reach.resize(size);
@@ -179,9 +184,9 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
                 reach[k] = NONE;
                 continue;
             }
-            const double value = node.best + segment.spread + shortPenalty(penalty, length, shortWeight);
-            reach[k] = value - splitAllowance;
-            const double cost = value + penalty;
+            const double reached = node.best + segment.spread;
+            reach[k] = reached - splitAllowance;
+            const double cost = (reached + shortPenalty(penalty, length, shortWeight)) + penalty;
             if (cost < bestCost) {
                 bestCost = cost;
                 bestNode = node.node;
@@ -383,23 +388,28 @@ struct PathSearch {
 constexpr double NO_PENALTY_BOUND = std::numeric_limits<double>::infinity();
 
 // A first guess of the penalty at which `low` loses all but maxSteps of its
-// steps: each step alone leaves at the penalty where merging its two
-// segments pays (their lost spread over the charges they save), and the
-// guess is the (steps - maxSteps)-th smallest of those. Every one of them
-// is at least low's penalty, since low is optimal there. Steps do not leave
-// alone (two close steps the same way become one in between), so this is
-// only where the search looks first: on a staircase of 4-sigma steps it
-// lands about 50 % beyond the penalty that halves the count, where the line
-// of the single segment (low's other neighbour at first) crosses low's
-// over a thousand times beyond.
+// steps, by merging its segments greedily: always the two or three
+// neighbours whose merging pays at the lowest penalty per step it removes
+// (their lost spread over the charges they save), the merged segment then
+// weighed against its new neighbours, until maxSteps steps are left; the
+// guess is the highest penalty a merge took. Three at once, since steps
+// leave together: a pulse between two like levels costs less per step as
+// one merge than its first step alone. On a staircase of 4-sigma steps,
+// from the optimum with every step, the guess lands 1.5 % beyond the
+// penalty that halves the count (each step taken alone: 47 % beyond; pairs
+// merged but never three: 44 %).
+// It is only where the search looks first: the trials decide. Ties go to
+// the leftmost merge, so the guess is the same on every build. O(K log K)
+// for K steps, after one pass over low's intervals.
 double removalGuess(const PathSearch& path, const PathPoint& low)
 {
     const std::vector<std::size_t>& chosen = low.partition.chosen;
-    std::vector<Moments> segments(chosen.size() + 1);
-    std::vector<std::int64_t> lengths(chosen.size() + 1);
+    const std::size_t count = chosen.size() + 1;  // segments
+    std::vector<Moments> segments(count);
+    std::vector<std::int64_t> lengths(count);
     std::size_t next = 0;
     std::int64_t begin = 0;
-    for (std::size_t k = 0; k <= chosen.size(); ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         const std::size_t last = k < chosen.size() ? chosen[k] : path.cuts.size();
         for (; next <= last; ++next) {
             joinMoments(segments[k], path.intervals[next]);
@@ -408,22 +418,94 @@ double removalGuess(const PathSearch& path, const PathPoint& low)
         lengths[k] = end - begin;
         begin = end;
     }
-    std::vector<double> leaving(chosen.size());
-    for (std::size_t k = 0; k < chosen.size(); ++k) {
-        Moments merged = segments[k];
-        joinMoments(merged, segments[k + 1]);
-        const double lost = merged.spread - (segments[k].spread + segments[k + 1].spread);
-        const double weight = path.shortWeight;
-        const double saved = (1.0 + shortPenalty(1.0, lengths[k], weight) + shortPenalty(1.0, lengths[k + 1], weight)) -
-                             shortPenalty(1.0, lengths[k] + lengths[k + 1], weight);
-        leaving[k] = lost / saved;
-        if (std::isnan(leaving[k])) {
-            leaving[k] = NO_PENALTY_BOUND;  // keeps the ordering strict
+    // Segment k's neighbours (count: none), and the version of the merges
+    // that start at k: an entry of the queue with an older one is stale.
+    std::vector<std::size_t> left(count);
+    std::vector<std::size_t> right(count);
+    std::vector<std::uint32_t> version(count, 0);
+    struct Merge {
+        double penalty;  // per step removed
+        std::size_t first;
+        std::uint32_t version;
+        int segments;  // 2 or 3
+        bool operator>(const Merge& other) const
+        {
+            if (penalty != other.penalty) {
+                return penalty > other.penalty;
+            }
+            return first > other.first || (first == other.first && segments > other.segments);
+        }
+    };
+    const double weight = path.shortWeight;
+    std::vector<Merge> queue;
+    queue.reserve(4 * count);
+    const auto offer = [&](std::size_t a) {
+        version[a] = version[a] + 1;
+        const std::size_t b = right[a];
+        if (b >= count) {
+            return;
+        }
+        Moments merged = segments[a];
+        joinMoments(merged, segments[b]);
+        double spread = segments[a].spread + segments[b].spread;
+        double charges = 1.0 + shortPenalty(1.0, lengths[a], weight) + shortPenalty(1.0, lengths[b], weight);
+        std::int64_t length = lengths[a] + lengths[b];
+        for (int size = 2; size <= 3; ++size) {
+            const double saved = charges - shortPenalty(1.0, length, weight);
+            const double penalty = (merged.spread - spread) / saved;
+            queue.push_back(Merge{std::isnan(penalty) ? NO_PENALTY_BOUND : penalty, a, version[a], size});
+            std::push_heap(queue.begin(), queue.end(), std::greater<Merge>());
+            const std::size_t c = right[b];
+            if (size == 3 || c >= count) {
+                break;
+            }
+            joinMoments(merged, segments[c]);
+            spread = spread + segments[c].spread;
+            charges = charges + (1.0 + shortPenalty(1.0, lengths[c], weight));
+            length = length + lengths[c];
+        }
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        left[k] = k == 0 ? count : k - 1;
+        right[k] = k + 1;
+    }
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+        offer(k);
+    }
+    double highest = 0.0;
+    std::size_t steps = chosen.size();
+    const std::size_t wanted = static_cast<std::size_t>(path.maxSteps);
+    while (steps > wanted && !queue.empty()) {
+        std::pop_heap(queue.begin(), queue.end(), std::greater<Merge>());
+        const Merge merge = queue.back();
+        queue.pop_back();
+        const std::size_t removed = static_cast<std::size_t>(merge.segments - 1);
+        if (merge.version != version[merge.first] || steps - wanted < removed) {
+            continue;
+        }
+        highest = std::max(highest, merge.penalty);
+        const std::size_t a = merge.first;
+        for (std::size_t k = 0; k < removed; ++k) {
+            const std::size_t b = right[a];
+            joinMoments(segments[a], segments[b]);
+            lengths[a] = lengths[a] + lengths[b];
+            right[a] = right[b];
+            version[b] = version[b] + 1;  // its merges are gone
+        }
+        if (right[a] < count) {
+            left[right[a]] = a;
+        }
+        steps = steps - removed;
+        // The merges that reach the new segment: from it and the two before.
+        offer(a);
+        if (left[a] < count) {
+            offer(left[a]);
+            if (left[left[a]] < count) {
+                offer(left[left[a]]);
+            }
         }
     }
-    const std::size_t rank = chosen.size() - static_cast<std::size_t>(path.maxSteps) - 1;
-    std::nth_element(leaving.begin(), leaving.begin() + static_cast<std::ptrdiff_t>(rank), leaving.end());
-    return leaving[rank];
+    return highest;
 }
 
 // The exact search's optimal partitions at most; bisection then finishes.
@@ -538,10 +620,14 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     PathPoint low;
     bool lowFound = false;
     // A boundary found before on nearly the same cuts: the optima just
-    // below and just above it, at widening distances until they straddle
-    // the count, bracket the new one closely.
+    // below it, at widening distances until one has more than maxSteps
+    // steps (2^-20 of it, then 2^-12, 2^-8, ...: a boundary that moves at
+    // all with new placements moves by some 2^-13); where the first has,
+    // the optimum just above it, and where that has more too, the removal
+    // guess from it (in searchBoundary), which follows the count closer
+    // than wider trials would.
     if (std::isfinite(hint) && hint > penalty) {
-        for (double width = HINT_WIDTH; width < 0.5; width = width * 16.0) {
+        for (double width = HINT_WIDTH; width < 0.5; width = width * (width == HINT_WIDTH ? 256.0 : 16.0)) {
             const double below = hint * (1.0 - width);
             if (!(below > penalty)) {
                 break;
@@ -553,9 +639,8 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
                 break;
             }
         }
-        for (double width = HINT_WIDTH; lowFound && !(high.penalty < NO_PENALTY_BOUND) && width < 0.5;
-             width = width * 16.0) {
-            path.narrow(low, high, path.optimumAt(hint * (1.0 + width)));
+        if (lowFound && !(high.penalty < NO_PENALTY_BOUND)) {
+            path.narrow(low, high, path.optimumAt(hint * (1.0 + HINT_WIDTH)));
         }
     }
     if (!lowFound) {

@@ -16,10 +16,14 @@
 // pruning of PELT (Killick, Fearnhead and Eckley 2012): a cut s with
 // F(s) + C(s, t) > F(t) can never be the last cut before any later t, since
 // splitting a segment never raises its cost; under a minimum length that
-// holds once t' lies minSegment beyond t, so the cut leaves then. A split can
-// raise the short-segment charges by at most 2 short(1), which the pruning
-// test allows for. Pruning is exact: the result is the optimum over all
-// admissible segmentations.
+// holds once t' lies minSegment beyond t, so the cut leaves then. Splitting
+// (s, t') at t adds no more short charge than the part (t, t') pays, and that
+// part reaches at least the next cut and spans at least minSegment samples:
+// so the test is F(s) + spread(s, t) > F(t) + short(that length), which
+// with candidates some samples apart allows for a small charge only (the
+// charge of a single sample would keep most nodes live at large penalties).
+// Pruning is exact: the result is the optimum over all admissible
+// segmentations.
 //
 // The segment cost C comes from per-interval weights, means and summed
 // squared deviations (intervals lie between neighbouring cuts), joined with

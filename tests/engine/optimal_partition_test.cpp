@@ -12,19 +12,20 @@
 
 namespace {
 
-double segmentCost(const std::vector<double>& z, std::int64_t a, std::int64_t b, double penalty)
+double segmentCost(const std::vector<double>& z, std::int64_t a, std::int64_t b, double penalty,
+                   double shortWeight = SHORT_SEGMENT_WEIGHT)
 {
     double mean = 0.0;
     for (std::int64_t j = a; j < b; ++j) mean += z[j];
     mean /= static_cast<double>(b - a);
     double cost = 0.0;
     for (std::int64_t j = a; j < b; ++j) cost += (z[j] - mean) * (z[j] - mean);
-    return cost + shortPenalty(penalty, b - a);
+    return cost + shortPenalty(penalty, b - a, shortWeight);
 }
 
 // Best cost over all subsets of cuts, by the unpruned recursion.
 double plainOptimum(const std::vector<double>& z, const std::vector<std::int64_t>& cuts, double penalty,
-                    std::int64_t minSegment)
+                    std::int64_t minSegment, double shortWeight = SHORT_SEGMENT_WEIGHT)
 {
     std::vector<std::int64_t> nodes{0};
     nodes.insert(nodes.end(), cuts.begin(), cuts.end());
@@ -34,17 +35,18 @@ double plainOptimum(const std::vector<double>& z, const std::vector<std::int64_t
     for (std::size_t t = 1; t < nodes.size(); ++t)
         for (std::size_t s = 0; s < t; ++s)
             if (nodes[t] - nodes[s] >= minSegment)
-                best[t] = std::min(best[t], best[s] + segmentCost(z, nodes[s], nodes[t], penalty) + penalty);
+                best[t] = std::min(best[t], best[s] + segmentCost(z, nodes[s], nodes[t], penalty, shortWeight) + penalty);
     return best.back();
 }
 
-double costOf(const std::vector<double>& z, const std::vector<std::int64_t>& chosen, double penalty)
+double costOf(const std::vector<double>& z, const std::vector<std::int64_t>& chosen, double penalty,
+              double shortWeight = SHORT_SEGMENT_WEIGHT)
 {
     double cost = 0.0;
     std::int64_t begin = 0;
     for (std::size_t k = 0; k <= chosen.size(); ++k) {
         const std::int64_t end = k < chosen.size() ? chosen[k] : static_cast<std::int64_t>(z.size());
-        cost += segmentCost(z, begin, end, penalty);
+        cost += segmentCost(z, begin, end, penalty, shortWeight);
         begin = end;
     }
     return cost + penalty * static_cast<double>(chosen.size());
@@ -98,6 +100,48 @@ TEST(OptimalPartition, ReachesTheOptimumOfThePlainRecursion)
     }
 }
 
+// The pruning allows only for the short charge of the segment that can
+// follow a node (up to the next cut, at least minSegment long): on cuts
+// spaced unevenly, with short charges from none to several penalties, a
+// node pruned too eagerly (or kept on the wrong allowance) shows as a cost
+// above the plain recursion's.
+TEST(OptimalPartition, PruningAllowsForTheShortChargeOfTheNextSegment)
+{
+    std::mt19937_64 random(23);
+    std::normal_distribution<double> normal;
+    const double shortWeights[] = {0.0, 1.0, 16.0, 64.0};
+    for (const double shortWeight : shortWeights) {
+        for (int trial = 0; trial < 1500; ++trial) {
+            const std::int64_t count = 6 + static_cast<std::int64_t>(random() % 30);
+            std::vector<double> z(count);
+            double level = 0.0;
+            for (auto& v : z) {
+                if (random() % 4 == 0) level += 4.0 * normal(random);
+                v = level + normal(random);
+            }
+            // Gaps of 1 to 6 samples between cuts: close pairs beside wider spans.
+            std::vector<std::int64_t> cuts;
+            for (std::int64_t p = 1 + static_cast<std::int64_t>(random() % 3); p < count;
+                 p += 1 + static_cast<std::int64_t>(random() % (random() % 2 == 0 ? 1 : 6)))
+                cuts.push_back(p);
+            const double penalty = 0.05 * static_cast<double>(1 + random() % 400);
+            const std::int64_t minSegment = 1 + static_cast<std::int64_t>(random() % 4);
+            PreparedTrace trace = traceOf(z);
+            const Partition result =
+                optimalPartition(intervalMoments(trace, cuts), cuts, count, penalty, minSegment, shortWeight);
+            std::vector<std::int64_t> chosen;
+            for (const std::size_t k : result.chosen) chosen.push_back(cuts[k]);
+            const double expected = plainOptimum(z, cuts, penalty, minSegment, shortWeight);
+            if (!std::isfinite(expected)) {
+                EXPECT_TRUE(chosen.empty());
+                continue;
+            }
+            EXPECT_NEAR(costOf(z, chosen, penalty, shortWeight), expected, 1e-9 * (1.0 + std::fabs(expected)))
+                << "weight " << shortWeight << " trial " << trial << " minSegment " << minSegment;
+        }
+    }
+}
+
 TEST(OptimalPartition, BoundedStepsRaiseThePenaltyJustEnough)
 {
     std::vector<std::int64_t> truth{20, 40, 60, 80};
@@ -121,6 +165,48 @@ TEST(OptimalPartition, BoundedStepsRaiseThePenaltyJustEnough)
         if (used > 1.0) {
             const Partition below = optimalPartition(intervals, cuts, 100, used * (1.0 - 1e-6), 1);
             EXPECT_GT(static_cast<std::int64_t>(below.chosen.size()), maxSteps);
+        }
+    }
+}
+
+// On a longer trace of pulses and stairs (steps that leave in pairs and
+// alone), from no hint and from hints below and above: every route ends at
+// the same boundary, where the optimum just above is the result and the one
+// just below has more than maxSteps steps.
+TEST(OptimalPartition, BoundedStepsAreTheSameFromEveryHint)
+{
+    std::mt19937_64 random(17);
+    std::normal_distribution<double> normal;
+    std::vector<double> z;
+    double level = 0.0;
+    while (z.size() < 3000) {
+        const bool pulse = random() % 2 == 0;
+        const double size = (random() % 2 == 0 ? 1.0 : -1.0) * (2.5 + 2.0 * (random() % 100) / 100.0);
+        const std::size_t dwell = 20 + random() % 60;
+        for (std::size_t j = 0; j < dwell; ++j) z.push_back(level + size + normal(random));
+        if (!pulse) level += size;
+    }
+    std::vector<std::int64_t> cuts;
+    for (std::int64_t p = 1; p < static_cast<std::int64_t>(z.size()); p += 1 + static_cast<std::int64_t>(random() % 3))
+        cuts.push_back(p);
+    const auto count = static_cast<std::int64_t>(z.size());
+    PreparedTrace trace = traceOf(z);
+    const auto intervals = intervalMoments(trace, cuts);
+    const std::size_t unbounded = optimalPartition(intervals, cuts, count, 2.0, 1, 1.0).chosen.size();
+    for (const double share : {0.1, 0.5, 0.9}) {
+        const auto maxSteps = static_cast<std::int64_t>(share * static_cast<double>(unbounded));
+        Partition first;
+        const double boundary = boundedPartition(intervals, cuts, count, 2.0, 1, maxSteps, first, 0.0, 1.0);
+        ASSERT_LE(static_cast<std::int64_t>(first.chosen.size()), maxSteps);
+        EXPECT_GT(static_cast<std::int64_t>(
+                      optimalPartition(intervals, cuts, count, boundary * (1.0 - 1e-9), 1, 1.0).chosen.size()),
+                  maxSteps);
+        for (const double hint : {0.5, 0.97, 0.9999, 1.0, 1.0001, 1.03, 2.0}) {
+            Partition result;
+            const double used =
+                boundedPartition(intervals, cuts, count, 2.0, 1, maxSteps, result, hint * boundary, 1.0);
+            EXPECT_EQ(used, boundary) << "share " << share << " hint " << hint;
+            EXPECT_EQ(result.chosen, first.chosen) << "share " << share << " hint " << hint;
         }
     }
 }
