@@ -104,6 +104,16 @@ struct Scenario {
     bool segments;     // also within the segments of a fit
 };
 
+// The fit of a staircase that found one of every three of its steps.
+std::vector<std::int64_t> oneInThree(const std::vector<std::int64_t>& steps)
+{
+    std::vector<std::int64_t> found;
+    for (std::size_t k = 0; k < steps.size(); k += 3) {
+        found.push_back(steps[k]);
+    }
+    return found;
+}
+
 TEST(NoiseEstimate, TrimmedMeanSquareAsTheSortedReference)
 {
     const Scenario scenarios[] = {
@@ -187,10 +197,7 @@ TEST(NoiseEstimate, MissedStepsLeaveTheNoiseOfAllPairs)
         PreparedTrace trace;
         trace.count = count;
         trace.z = z.data();
-        std::vector<std::int64_t> found;
-        for (std::size_t k = 0; k < steps.size(); k += 3) {
-            found.push_back(steps[k]);
-        }
+        const std::vector<std::int64_t> found = oneInThree(steps);
         std::vector<double> scratch;
         const NoiseEstimate raised = differenceNoise(trace, found, scratch);
         const NoiseEstimate corrected = differenceNoise(trace, found, scratch, false, true);
@@ -239,10 +246,7 @@ TEST(NoiseEstimate, TheThirdLagTellsMissedStepsFromCorrelatedNoise)
         PreparedTrace trace;
         trace.count = count;
         trace.z = z.data();
-        std::vector<std::int64_t> found;
-        for (std::size_t k = 0; k < steps.size(); k += 3) {
-            found.push_back(steps[k]);
-        }
+        const std::vector<std::int64_t> found = oneInThree(steps);
         std::vector<double> scratch;
         const NoiseEstimate within = differenceNoise(trace, found, scratch);
         ASSERT_GT(within.correlation, 0.03);  // beyond the allowance of 0.05
