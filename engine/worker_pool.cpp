@@ -19,6 +19,9 @@
 #include <chrono>
 #include <thread>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace engine {
 
@@ -121,7 +124,15 @@ unsigned machineCores()
     GetSystemInfo(&system);
     const unsigned cores = system.dwNumberOfProcessors;
 #else
-    const unsigned cores = std::thread::hardware_concurrency();
+    unsigned cores = std::thread::hardware_concurrency();
+#endif
+#if defined(__linux__)
+    // The cores this process may run on: a run pinned to some of them
+    // (taskset, a batch system's cpuset) would otherwise start a thread for
+    // every core of the machine and share its few among them all.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
 #endif
     return std::max(cores, 1u);
 }

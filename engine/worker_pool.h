@@ -39,13 +39,14 @@ struct PoolOutcome {
 };
 
 // The threads a call with `requested` threads over `items` items runs on:
-// `requested`, or the machine's cores for 0, but no more than the items and
+// `requested`, or machineCores() for 0, but no more than the items and
 // at least 1. A job's `worker` argument is below this count, so per-thread
 // state can be set up for it in advance.
 unsigned poolThreads(unsigned requested, std::size_t items);
 
-// The machine's cores (std::thread::hardware_concurrency or the system's
-// count), at least 1.
+// The cores this process may run on (on Linux its affinity, as taskset or a
+// batch system's cpuset sets it; elsewhere std::thread::hardware_concurrency
+// or the system's count), at least 1.
 unsigned machineCores();
 
 // Lets a job that waits on another thread's work give up its core for a

@@ -98,7 +98,9 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %                   times and dwell times in seconds (STEPTABLE), and the
 %                   plot's axis is time (see SAMPLETIMES).
 %     'Threads'     worker threads for a collection: 0 (default) uses every
-%                   core; the results never depend on it.
+%                   core the process may run on (all of the machine's, or
+%                   those taskset or a batch system allows); the results
+%                   never depend on it.
 %     'Trace'       for a collection plotted without outputs: which trace.
 %   The 'Tolerance' of earlier versions has no counterpart (steps are
 %   placed exactly) and is an error.

@@ -28,8 +28,10 @@
 %                               (default), 1 keep them in it
 %                 6 missing     0 leave NaN/Inf samples out (default), 1 error
 %                 7 threads     worker threads for the traces, whole from 0
-%                               to 1024 (default 0: every core); no
-%                               result depends on it
+%                               to 1024 (default 0: every core the
+%                               process may run on, as taskset or a
+%                               batch system allows); no result
+%                               depends on it
 %
 %   Outputs (double matrices, positions 1-based, one row per item)
 %     STEPS     [trace position size significance window]

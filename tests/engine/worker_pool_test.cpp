@@ -13,6 +13,8 @@
 
 #if defined(__linux__)
 #include <filesystem>
+
+#include <sched.h>
 #endif
 
 namespace {
@@ -174,5 +176,28 @@ TEST(WorkerPool, LanesStatisticOverThreads)
             ASSERT_TRUE(sameDoubles(threaded[k], single[k])) << threads << " threads, trace " << k;
     }
 }
+
+#if defined(__linux__)
+// A run pinned to fewer cores than the machine has (taskset, a batch
+// system's cpuset) takes as many threads by default as it may run on.
+TEST(WorkerPool, TheDefaultIsTheCoresThisProcessMayRunOn)
+{
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &before))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned pinned = engine::machineCores();
+    const unsigned threads = engine::poolThreads(0, 100);
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(pinned, 1u);
+    EXPECT_EQ(threads, 1u);
+    EXPECT_EQ(engine::machineCores(), static_cast<unsigned>(CPU_COUNT(&before)));
+}
+#endif
 
 }  // namespace
