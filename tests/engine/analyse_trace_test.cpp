@@ -374,6 +374,19 @@ TEST(CheckStepSettings, NamesTheFirstBadSetting)
     }
 }
 
+// Every signal analysed alone with the default settings: its levels into
+// alone[k] and its report into reports[k] (both sized as signals).
+void analyseEachAlone(const std::vector<std::vector<double>>& signals, std::vector<std::vector<double>>& alone,
+                      std::vector<TraceReport>& reports)
+{
+    for (std::size_t k = 0; k < signals.size(); ++k) {
+        alone[k].assign(signals[k].size(), 0.0);
+        ASSERT_EQ(analyseTrace(signals[k].data(), nullptr, static_cast<std::int32_t>(signals[k].size()), {},
+                               alone[k].data(), reports[k]),
+                  ENGINE_OK);
+    }
+}
+
 TEST(AnalyseTraces, EachTraceAsAloneWhateverTheThreads)
 {
     // Mixed lengths, an empty trace, gaps; one of them fails when missing
@@ -391,12 +404,7 @@ TEST(AnalyseTraces, EachTraceAsAloneWhateverTheThreads)
     signals[14][3] = NaN;
     std::vector<std::vector<double>> alone(signals.size());
     std::vector<TraceReport> reports(signals.size());
-    for (std::size_t k = 0; k < signals.size(); ++k) {
-        alone[k].assign(signals[k].size(), 0.0);
-        ASSERT_EQ(analyseTrace(signals[k].data(), nullptr, static_cast<std::int32_t>(signals[k].size()), {},
-                               alone[k].data(), reports[k]),
-                  ENGINE_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(analyseEachAlone(signals, alone, reports));
     for (const unsigned threads : {1u, 2u, 8u}) {
         std::vector<std::vector<double>> levels(signals.size());
         std::vector<TraceInput> inputs;
@@ -516,12 +524,7 @@ TEST(AnalyseTraces, LevelsMadeWhileTheTracesAreAnalysed)
     }
     std::vector<std::vector<double>> alone(signals.size());
     std::vector<TraceReport> reports(signals.size());
-    for (std::size_t k = 0; k < signals.size(); ++k) {
-        alone[k].assign(signals[k].size(), 0.0);
-        ASSERT_EQ(analyseTrace(signals[k].data(), nullptr, static_cast<std::int32_t>(signals[k].size()), {},
-                               alone[k].data(), reports[k]),
-                  ENGINE_OK);
-    }
+    ASSERT_NO_FATAL_FAILURE(analyseEachAlone(signals, alone, reports));
     struct Source {
         std::vector<std::vector<double>>* levels;
         std::vector<TraceInput>* inputs;
