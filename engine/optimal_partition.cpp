@@ -198,21 +198,28 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
             break;  // no later t reads the live nodes
         }
 
-        // The pruning, in place and in order.
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < size; ++k) {
-            Live node = live[k];
-            if (node.leavesAt >= 0 && here >= node.leavesAt) {
-                continue;
+        // The pruning, in place and in order; most nodes stay, so nothing
+        // moves before the first that leaves.
+        const auto stays = [&](std::size_t k) {
+            Live& node = live[k];
+            if (node.leavesAt >= 0) {
+                return here < node.leavesAt;
             }
-            if (node.leavesAt < 0 && reach[k] < NONE && reach[k] > bestCost) {
+            if (reach[k] < NONE && reach[k] > bestCost) {
                 node.leavesAt = here + (minSegment > 1 ? minSegment : 0);
-                if (minSegment <= 1) {
-                    continue;
-                }
+                return minSegment > 1;
             }
-            live[kept] = node;
+            return true;
+        };
+        std::size_t kept = 0;
+        while (kept < size && stays(kept)) {
             kept = kept + 1;
+        }
+        for (std::size_t k = kept + 1; k < size; ++k) {
+            if (stays(k)) {
+                live[kept] = live[k];
+                kept = kept + 1;
+            }
         }
         live.resize(kept);
         if (bestCost < NONE) {
@@ -510,6 +517,8 @@ double removalGuess(const PathSearch& path, const PathPoint& low)
 
 // The exact search's optimal partitions at most; bisection then finishes.
 constexpr int PATH_TRIALS = 40;
+// Counts this close to maxSteps are left to the crossings of lines.
+constexpr std::int64_t AIM_GAP = 8;
 // The relative distance of the trials on either side of a hint.
 constexpr double HINT_WIDTH = 1.0 / 1048576.0;
 
@@ -518,9 +527,12 @@ constexpr double HINT_WIDTH = 1.0 / 1048576.0;
 // neighbours on the path, and sets `boundary` to the penalty where their
 // lines cross. While high is the single segment, trials at the removal
 // guess from low; then two kinds of trial:
-//  - aimed: the penalty interpolated linearly between the ends to where the
-//    step count passes maxSteps + 1/2, while the counts are more than 8
-//    apart and aiming shrinks their gap by a quarter at least;
+//  - aimed, while the counts are more than AIM_GAP apart: the penalty
+//    interpolated linearly between the ends to where the step count passes
+//    maxSteps + 1/2, the end that stayed through the last two trials
+//    weighed half each time again (the Illinois rule of false position: the
+//    count falls steeply near one end and flat near the other, so plain
+//    interpolation moves one end only, by ever less);
 //  - at the crossing of the two lines. The optimum there is one of the two,
 //    or costs the same within rounding (its charges not strictly between
 //    theirs): then nothing lies between them on the path and the crossing is
@@ -530,6 +542,11 @@ constexpr double HINT_WIDTH = 1.0 / 1048576.0;
 bool searchBoundary(PathSearch& path, PathPoint& low, PathPoint& high, double& boundary)
 {
     bool aimingWorks = true;
+    // The weights of the ends' distances from the count aimed at, and the
+    // side the last aimed trial replaced (-1 low, 1 high, 0 none).
+    double lowWeight = 1.0;
+    double highWeight = 1.0;
+    int lastSide = 0;
     while (path.trials < PATH_TRIALS) {
         if (!(low.charges > high.charges)) {
             return false;
@@ -543,17 +560,24 @@ bool searchBoundary(PathSearch& path, PathPoint& low, PathPoint& high, double& b
             continue;
         }
         const std::int64_t gap = low.steps() - high.steps();
-        if (high.penalty < NO_PENALTY_BOUND && gap > 8 && aimingWorks) {
-            double share = static_cast<double>(low.steps() - path.maxSteps) - 0.5;
-            share = share / static_cast<double>(gap);
+        if (gap > AIM_GAP && aimingWorks) {
+            const double above = (static_cast<double>(low.steps() - path.maxSteps) - 0.5) * lowWeight;
+            const double below = (static_cast<double>(path.maxSteps - high.steps()) + 0.5) * highWeight;
+            double share = above / (above + below);
             share = share < 1.0 / 16.0 ? 1.0 / 16.0 : share > 15.0 / 16.0 ? 15.0 / 16.0 : share;
             const double penalty = low.penalty + share * (high.penalty - low.penalty);
             if (!(penalty > low.penalty && penalty < high.penalty)) {
                 aimingWorks = false;
                 continue;
             }
-            path.narrow(low, high, path.optimumAt(penalty));
-            aimingWorks = 4 * (low.steps() - high.steps()) <= 3 * gap;
+            PathPoint at = path.optimumAt(penalty);
+            const int side = at.steps() > path.maxSteps ? -1 : 1;
+            if (side == lastSide) {
+                (side < 0 ? highWeight : lowWeight) *= 0.5;
+            }
+            (side < 0 ? lowWeight : highWeight) = 1.0;
+            lastSide = side;
+            path.narrow(low, high, std::move(at));
             continue;
         }
         aimingWorks = true;
@@ -623,9 +647,10 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
     // below it, at widening distances until one has more than maxSteps
     // steps (2^-20 of it, then 2^-12, 2^-8, ...: a boundary that moves at
     // all with new placements moves by some 2^-13); where the first has,
-    // the optimum just above it, and where that has more too, the removal
-    // guess from it (in searchBoundary), which follows the count closer
-    // than wider trials would.
+    // and no more than AIM_GAP too many, the optimum just above it (with
+    // more, the boundary lies further up than 2^-20), and where that has
+    // more too, the removal guess from it (in searchBoundary), which
+    // follows the count closer than wider trials would.
     if (std::isfinite(hint) && hint > penalty) {
         for (double width = HINT_WIDTH; width < 0.5; width = width * (width == HINT_WIDTH ? 256.0 : 16.0)) {
             const double below = hint * (1.0 - width);
@@ -639,7 +664,7 @@ double boundedPartition(const std::vector<Moments>& intervals, const std::vector
                 break;
             }
         }
-        if (lowFound && !(high.penalty < NO_PENALTY_BOUND)) {
+        if (lowFound && !(high.penalty < NO_PENALTY_BOUND) && low.steps() - maxSteps <= AIM_GAP) {
             path.narrow(low, high, path.optimumAt(hint * (1.0 + HINT_WIDTH)));
         }
     }
