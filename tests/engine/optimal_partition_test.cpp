@@ -172,7 +172,10 @@ TEST(OptimalPartition, BoundedStepsRaiseThePenaltyJustEnough)
 // On a longer trace of pulses and stairs (steps that leave in pairs and
 // alone), from no hint and from hints below and above: every route ends at
 // the same boundary, where the optimum just above is the result and the one
-// just below has more than maxSteps steps.
+// just below has more than maxSteps steps. Among the hints below, some have
+// an optimum just under them with a few steps too many (the search tries
+// just above the hint next) and some with more than eight (it aims from
+// there instead).
 TEST(OptimalPartition, BoundedStepsAreTheSameFromEveryHint)
 {
     std::mt19937_64 random(17);
@@ -193,6 +196,8 @@ TEST(OptimalPartition, BoundedStepsAreTheSameFromEveryHint)
     PreparedTrace trace = traceOf(z);
     const auto intervals = intervalMoments(trace, cuts);
     const std::size_t unbounded = optimalPartition(intervals, cuts, count, 2.0, 1, 1.0).chosen.size();
+    int nearHints = 0;
+    int farHints = 0;
     for (const double share : {0.1, 0.5, 0.9}) {
         const auto maxSteps = static_cast<std::int64_t>(share * static_cast<double>(unbounded));
         Partition first;
@@ -201,14 +206,21 @@ TEST(OptimalPartition, BoundedStepsAreTheSameFromEveryHint)
         EXPECT_GT(static_cast<std::int64_t>(
                       optimalPartition(intervals, cuts, count, boundary * (1.0 - 1e-9), 1, 1.0).chosen.size()),
                   maxSteps);
-        for (const double hint : {0.5, 0.97, 0.9999, 1.0, 1.0001, 1.03, 2.0}) {
+        for (const double hint : {0.5, 0.97, 0.99, 0.9999, 1.0, 1.0001, 1.03, 2.0}) {
             Partition result;
             const double used =
                 boundedPartition(intervals, cuts, count, 2.0, 1, maxSteps, result, hint * boundary, 1.0);
             EXPECT_EQ(used, boundary) << "share " << share << " hint " << hint;
             EXPECT_EQ(result.chosen, first.chosen) << "share " << share << " hint " << hint;
+            const auto under = static_cast<std::int64_t>(
+                optimalPartition(intervals, cuts, count, hint * boundary * (1.0 - 1.0 / 1048576.0), 1, 1.0)
+                    .chosen.size());
+            nearHints += under > maxSteps && under <= maxSteps + 8 ? 1 : 0;
+            farHints += under > maxSteps + 8 ? 1 : 0;
         }
     }
+    EXPECT_GT(nearHints, 0);
+    EXPECT_GT(farHints, 0);
 }
 
 TEST(JoinMoments, KeepsPrecisionForLevelsFarAboveTheNoise)
