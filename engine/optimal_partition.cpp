@@ -199,7 +199,26 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
         }
 
         // The pruning, in place and in order; most nodes stay, so nothing
-        // moves before the first that leaves.
+        // moves before the first that leaves. Without a minimum length no
+        // node is ever marked: a node leaves as soon as it is pruned.
+        if (minSegment <= 1) {
+            const auto prunedAt = [&](std::size_t k) { return reach[k] < NONE && reach[k] > bestCost; };
+            std::size_t kept = 0;
+            while (kept < size && !prunedAt(kept)) {
+                kept = kept + 1;
+            }
+            for (std::size_t k = kept + 1; k < size; ++k) {
+                if (!prunedAt(k)) {
+                    live[kept] = live[k];
+                    kept = kept + 1;
+                }
+            }
+            live.resize(kept);
+            if (bestCost < NONE) {
+                live.push_back(Live{t, here, bestCost, -1});
+            }
+            continue;
+        }
         const auto stays = [&](std::size_t k) {
             Live& node = live[k];
             if (node.leavesAt >= 0) {
