@@ -18,10 +18,11 @@
 // the two before them, carried over), never into an array of the trace's
 // length. While they are still in registers, every lane's positions are
 // tested for candidates (|value| reaches the consumer's bound and peaks),
-// all lanes at once, and a block of W positions is flagged where one is;
-// the consumer looks only at flagged blocks (at short windows few positions
-// of a noisy trace reach the bound; at long ones many do, but only about
-// one in four of those peaks).
+// all lanes at once, and each block of W positions gets a lane's flags, one
+// bit per position that passes; the consumer takes those positions as they
+// are, without a second test (at short windows few positions of a noisy
+// trace reach the bound; at long ones many do, but only about one in four
+// of those peaks).
 //
 // Cost (AVX2, 8 lanes, 10^6 samples, measured): a pass of 8 windows takes
 // about 9 ms, against about 3.5 ms for each window's stepStatistic alone
@@ -381,11 +382,14 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             LANES_UNROLL
             for (int v = 0; v < V; ++v) {
                 // The candidates among positions i - 1 .. i + W - 2, whose
-                // neighbours after are known now.
-                auto found = tests[v].next(r[v][0], upBound, downBound);
+                // neighbours after are known now: bit t of a lane's flags
+                // for position i - 1 + t.
+                using M = typename Bits<W>::type;
+                const M one = M{} + 1;
+                auto found = tests[v].next(r[v][0], upBound, downBound) & one;
                 LANES_UNROLL
                 for (int t = 1; t < W; ++t)
-                    found |= tests[v].next(r[v][t], upBound, downBound);
+                    found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
                 std::memcpy(flags + block * G + v * W, &found, sizeof found);
                 transpose<W>(r[v]);
                 LANES_UNROLL
@@ -394,7 +398,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             }
         }
         // The last positions of the trace, fewer than W: their block is
-        // looked at whole.
+        // looked at whole (all flags set, which no W bits of positions are).
         if (i < i1)
             for (int k = 0; k < G; ++k)
                 flags[(i - i0) / W * G + k] = -1;
