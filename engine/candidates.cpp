@@ -116,17 +116,12 @@ void scanChunk(void* context, const engine::WindowChunk& chunk)
     const auto at = [&](std::int64_t p) -> const double& { return chunk.values[p - chunk.first + 2]; };
     const std::int64_t last = chunk.end - 1;
     const std::int64_t blocks = (last - (chunk.first - 1) + chunk.block - 1) / chunk.block;
-    // The flags of 64 blocks into one mask without a branch (which blocks
-    // are flagged is close to random at short windows), then the flagged
-    // ones in order, and in each its flagged positions.
+    // The flagged blocks of 64 at a time from their summary, in order, and
+    // in each its flagged positions.
     const std::int64_t* flags = chunk.flags;
     const std::int64_t stride = chunk.flagStride;
     for (std::int64_t base = 0; base < blocks; base += 64) {
-        const std::int64_t size = std::min<std::int64_t>(64, blocks - base);
-        std::uint64_t flagged = 0;
-        for (std::int64_t k = 0; k < size; ++k) {
-            flagged = flagged | (static_cast<std::uint64_t>(flags[(base + k) * stride] != 0) << k);
-        }
+        auto flagged = static_cast<std::uint64_t>(chunk.summary[base / 64 * stride]);
         while (flagged != 0) {
             const std::int64_t b = base + __builtin_ctzll(flagged);
             flagged = flagged & (flagged - 1);

@@ -75,14 +75,14 @@ struct WindowGroup {
 using WindowKernel = void (*)(const WindowGroup& group, double* rows);
 
 // Doubles of scratch a window kernel of `groupSize` lanes needs: four
-// streams of CHUNK rows, an output buffer of CHUNK + 8 values per lane and
+// streams of CHUNK rows, an output buffer of CHUNK + 8 values per lane,
 // flags (64 bits: a bit per position) per lane and block of positions, at
-// most one block per position.
+// most one block per position, and their summary (a bit per block).
 constexpr std::size_t windowScratchDoubles(int groupSize)
 {
     const auto lanes = static_cast<std::size_t>(groupSize);
     const auto chunk = static_cast<std::size_t>(CHUNK);
-    return 4 * chunk * lanes + (chunk + 8) * lanes + chunk * lanes;
+    return 4 * chunk * lanes + (chunk + 8) * lanes + chunk * lanes + (chunk / 64 + 1) * lanes;
 }
 
 struct KernelEntry {

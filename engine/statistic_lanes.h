@@ -93,6 +93,8 @@ struct LaneTrace {
 // the one before and not below the one after if positive, the mirror of
 // that otherwise; CandidateScan in candidates.h). A block whose flags are
 // all ones (-1) was not tested: each of its positions is to be looked at.
+// Bit b % 64 of summary[b / 64 * flagStride] is set where the flags of
+// block b are not 0.
 // Position end - 1 comes again, with its neighbour after, in the next
 // chunk's first block; the last position of the trace is never flagged.
 // The pointers hold only during the call.
@@ -102,6 +104,7 @@ struct WindowChunk {
     std::int64_t end;
     const double* values;
     const std::int64_t* flags;
+    const std::int64_t* summary;
     int flagStride;
     int block;
 };
