@@ -104,54 +104,43 @@ struct GroupScans {
 };
 
 // One chunk of one window: the positions from first - 1 (the chunk
-// before's last, whose value after is here now) up to end - 2, only in
-// flagged blocks (elsewhere is no candidate), and at the trace's end its
-// last position too. Flagged blocks a short gap apart are scanned as one
-// run, gap and all: a test costs less than a run's start, and a block
-// without a flag holds no position that passes it.
+// before's last, whose value after is here now) up to end - 2 that the
+// kernel flagged, kept in order without a second test (its test is
+// CandidateScan's), and at the trace's end its last position too. A block
+// the kernel did not test (all its flags set) is scanned position by
+// position.
 void scanChunk(void* context, const engine::WindowChunk& chunk)
 {
-    constexpr std::int64_t GAP = 2;  // blocks without a flag that a run may span
     auto& group = *static_cast<GroupScans*>(context);
     CandidateScan& scan = group.scans[static_cast<std::size_t>(chunk.lane)];
     const auto at = [&](std::int64_t p) -> const double& { return chunk.values[p - chunk.first + 2]; };
     const std::int64_t last = chunk.end - 1;
     const std::int64_t blocks = (last - (chunk.first - 1) + chunk.block - 1) / chunk.block;
-    const auto scanRun = [&](std::int64_t fromBlock, std::int64_t toBlock) {
-        const std::int64_t from = std::max<std::int64_t>(chunk.first - 1 + fromBlock * chunk.block, 1);
-        const std::int64_t to = std::min(chunk.first - 1 + toBlock * chunk.block, last);
-        if (from < to) {
-            scan.visitRun(from, &at(from), to - from);
-        }
-    };
-    std::int64_t runStart = -1;
-    std::int64_t runEnd = -1;  // one past the run's last flagged block
-    // The flags of 64 blocks into one mask without a branch (which blocks
-    // are flagged is close to random at short windows), then the flagged
-    // ones in order.
+    // The flagged blocks of 64 at a time from their summary, in order, and
+    // in each its flagged positions.
     const std::int64_t* flags = chunk.flags;
     const std::int64_t stride = chunk.flagStride;
     for (std::int64_t base = 0; base < blocks; base += 64) {
-        const std::int64_t size = std::min<std::int64_t>(64, blocks - base);
-        std::uint64_t flagged = 0;
-        for (std::int64_t k = 0; k < size; ++k) {
-            flagged = flagged | (static_cast<std::uint64_t>(flags[(base + k) * stride] != 0) << k);
-        }
+        auto flagged = static_cast<std::uint64_t>(chunk.summary[base / 64 * stride]);
         while (flagged != 0) {
             const std::int64_t b = base + __builtin_ctzll(flagged);
             flagged = flagged & (flagged - 1);
-            if (runStart >= 0 && b - runEnd > GAP) {
-                scanRun(runStart, runEnd);
-                runStart = -1;
+            const std::int64_t from = chunk.first - 1 + b * chunk.block;
+            const std::int64_t word = flags[b * stride];
+            if (word == -1) {
+                const std::int64_t begin = std::max<std::int64_t>(from, 1);
+                const std::int64_t to = std::min(from + chunk.block, last);
+                if (begin < to) {
+                    scan.visitRun(begin, &at(begin), to - begin);
+                }
+                continue;
             }
-            if (runStart < 0) {
-                runStart = b;
+            for (auto positions = static_cast<std::uint64_t>(word); positions != 0;
+                 positions = positions & (positions - 1)) {
+                const std::int64_t p = from + __builtin_ctzll(positions);
+                scan.keepPeak(p, at(p));
             }
-            runEnd = b + 1;
         }
-    }
-    if (runStart >= 0) {
-        scanRun(runStart, runEnd);
     }
     if (chunk.end == group.count) {
         scan.visit(last, at(last - 1), at(last), 0.0);

@@ -55,6 +55,9 @@ public:
         }
     }
 
+    // Position i, of the given value, known to pass visit's test.
+    void keepPeak(std::int64_t i, double value) { keep(i, magnitude(value), value > 0.0); }
+
     // visit of positions first .. first + n - 1, whose values are at[0 ..
     // n - 1], with their neighbours at[-1] and at[n]: the same test, two
     // positions at a time where SSE2 is there, in order.

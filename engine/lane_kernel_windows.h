@@ -18,10 +18,11 @@
 // the two before them, carried over), never into an array of the trace's
 // length. While they are still in registers, every lane's positions are
 // tested for candidates (|value| reaches the consumer's bound and peaks),
-// all lanes at once, and a block of W positions is flagged where one is;
-// the consumer looks only at flagged blocks (at short windows few positions
-// of a noisy trace reach the bound; at long ones many do, but only about
-// one in four of those peaks).
+// all lanes at once, and each block of W positions gets a lane's flags, one
+// bit per position that passes; the consumer takes those positions as they
+// are, without a second test (at short windows few positions of a noisy
+// trace reach the bound; at long ones many do, but only about one in four
+// of those peaks).
 //
 // Cost (AVX2, 8 lanes, 10^6 samples, measured): a pass of 8 windows takes
 // about 9 ms, against about 3.5 ms for each window's stepStatistic alone
@@ -203,6 +204,16 @@ LANES_INLINE typename Bits<W>::type atLeast(const T& a, const U& b)
         return static_cast<typename Bits<W>::type>(a >= b);
 }
 
+// Per lane, 1 where x is not 0, else 0.
+template <int W, class M>
+LANES_INLINE M anyBit(const M& x)
+{
+    if constexpr (W == 1)
+        return x != 0 ? 1 : 0;
+    else
+        return static_cast<M>(x != M{}) & (M{} + 1);
+}
+
 // The candidate test of CandidateScan::visit (candidates.h) for all lanes
 // at once, position by position: value x at position p is a candidate where
 //   x > 0, |x| >= bound, x > s(p-1) and not s(p+1) > x   (a peak), or
@@ -322,7 +333,8 @@ struct WeightedWindowChains {
 };
 
 // Scratch of a window group: the two streams (signal and, weighted,
-// weights), then each lane's output buffer, then the flags.
+// weights), then each lane's output buffer, then the flags, then their
+// summary.
 constexpr std::size_t windowOutputStride = static_cast<std::size_t>(CHUNK) + 8;
 
 template <int W, int V, class Chains>
@@ -337,9 +349,13 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     double* ewRows = rows + 2 * stream;
     double* dwRows = rows + 3 * stream;
     double* outputs = rows + 4 * stream;
-    // flags[b * G + k]: lane k reaches the bound in block b of the chunk.
+    // flags[b * G + k]: the positions of block b of the chunk where lane k
+    // has a candidate; bit b % 64 of summary[b / 64 * G + k]: whether it
+    // has one in block b (64 blocks in a word, which the scan takes whole).
     auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputStride * G);
     constexpr std::int64_t blocks = CHUNK / W;
+    constexpr std::int64_t summaryWords = (blocks + 63) / 64;
+    std::int64_t* summary = flags + blocks * G;
 
     std::int64_t entering[G], leaving[G];
     for (int k = 0; k < G; ++k) {
@@ -363,6 +379,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
         fillOffsetRows<W, V, weighted>(g, leaving, i0, i1, eRows, ewRows);
         fillOffsetRows<W, V, weighted>(g, entering, i0, i1, dRows, dwRows);
         std::memset(flags, 0, sizeof(std::int64_t) * static_cast<std::size_t>(blocks * G));
+        std::memset(summary, 0, sizeof(std::int64_t) * static_cast<std::size_t>(summaryWords * G));
         std::int64_t i = i0;
         for (; i + W <= i1; i += W) {
             const std::int64_t row = (i - i0) * G;
@@ -381,12 +398,20 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             LANES_UNROLL
             for (int v = 0; v < V; ++v) {
                 // The candidates among positions i - 1 .. i + W - 2, whose
-                // neighbours after are known now.
-                auto found = tests[v].next(r[v][0], upBound, downBound);
+                // neighbours after are known now: bit t of a lane's flags
+                // for position i - 1 + t.
+                using M = typename Bits<W>::type;
+                const M one = M{} + 1;
+                auto found = tests[v].next(r[v][0], upBound, downBound) & one;
                 LANES_UNROLL
                 for (int t = 1; t < W; ++t)
-                    found |= tests[v].next(r[v][t], upBound, downBound);
+                    found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
                 std::memcpy(flags + block * G + v * W, &found, sizeof found);
+                M flagged;
+                std::int64_t* word = summary + block / 64 * G + v * W;
+                std::memcpy(&flagged, word, sizeof flagged);
+                flagged |= anyBit<W>(found) << (block % 64);
+                std::memcpy(word, &flagged, sizeof flagged);
                 transpose<W>(r[v]);
                 LANES_UNROLL
                 for (int w = 0; w < W; ++w)
@@ -394,10 +419,13 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             }
         }
         // The last positions of the trace, fewer than W: their block is
-        // looked at whole.
+        // looked at whole (all flags set, which no W bits of positions are).
         if (i < i1)
-            for (int k = 0; k < G; ++k)
-                flags[(i - i0) / W * G + k] = -1;
+            for (int k = 0; k < G; ++k) {
+                const std::int64_t block = (i - i0) / W;
+                flags[block * G + k] = -1;
+                summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
+            }
         for (; i < i1; ++i) {
             const std::int64_t at = (i - i0) * G;
             const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];
@@ -415,7 +443,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
         }
         for (int k = 0; k < g.lanes; ++k) {
             double* values = outputs + k * windowOutputStride;
-            g.sink(g.context, WindowChunk{k, i0, i1, values, flags + k, G, W});
+            g.sink(g.context, WindowChunk{k, i0, i1, values, flags + k, summary + k, G, W});
             values[0] = values[i1 - i0];
             values[1] = values[i1 - i0 + 1];
         }

@@ -67,7 +67,7 @@ struct WindowGroup {
     std::int64_t count;
     std::int64_t windows[MAX_GROUP];
     int lanes;
-    double bound;            // a block is flagged where some |value| reaches it
+    double bound;            // a position is flagged where its |value| reaches it and peaks
     WindowSink sink;         // statistic_lanes.h
     void* context;
 };
@@ -75,13 +75,14 @@ struct WindowGroup {
 using WindowKernel = void (*)(const WindowGroup& group, double* rows);
 
 // Doubles of scratch a window kernel of `groupSize` lanes needs: four
-// streams of CHUNK rows, an output buffer of CHUNK + 8 values per lane and
-// flags (64 bits) per lane and block of positions, at most one per position.
+// streams of CHUNK rows, an output buffer of CHUNK + 8 values per lane,
+// flags (64 bits: a bit per position) per lane and block of positions, at
+// most one block per position, and their summary (a bit per block).
 constexpr std::size_t windowScratchDoubles(int groupSize)
 {
     const auto lanes = static_cast<std::size_t>(groupSize);
     const auto chunk = static_cast<std::size_t>(CHUNK);
-    return 4 * chunk * lanes + (chunk + 8) * lanes + chunk * lanes;
+    return 4 * chunk * lanes + (chunk + 8) * lanes + chunk * lanes + (chunk / 64 + 1) * lanes;
 }
 
 struct KernelEntry {

@@ -10,6 +10,13 @@
 #define ORDER_STATISTIC_SSE2 1
 #include <emmintrin.h>
 #endif
+// And with AVX2, where the processor has it (chosen at run time), the pass
+// that counts and copies takes four at a time and copies the values it
+// keeps with one store; the same builds as the lanes kernels' AVX code.
+#if (defined(__x86_64__) || defined(__i386__)) && !(defined(_WIN32) && defined(__i386__))
+#define ORDER_STATISTIC_AVX2 1
+#include <immintrin.h>
+#endif
 
 double* roomFor(std::vector<double>& memory, std::size_t size)
 {
@@ -133,6 +140,98 @@ std::size_t countAndCopyBetween(const double* values, std::size_t size, double l
     return copied;
 }
 
+#ifdef ORDER_STATISTIC_AVX2
+// For each mask of 4 values, the 32-bit lanes that move the kept doubles to
+// the front, in order.
+struct CompressTable {
+    std::int32_t lanes[16][8];
+    constexpr CompressTable() : lanes()
+    {
+        for (int mask = 0; mask < 16; ++mask) {
+            int to = 0;
+            for (int from = 0; from < 4; ++from) {
+                if ((mask >> from & 1) != 0) {
+                    lanes[mask][2 * to] = 2 * from;
+                    lanes[mask][2 * to + 1] = 2 * from + 1;
+                    to = to + 1;
+                }
+            }
+            for (; to < 4; ++to) {
+                lanes[mask][2 * to] = 2 * to;
+                lanes[mask][2 * to + 1] = 2 * to + 1;
+            }
+        }
+    }
+};
+constexpr CompressTable COMPRESS;
+
+// countAndCopyBetween's counts and copies, four values at a time: the
+// values between go to `between` four slots at a time (those past the
+// kept ones are written over by the next store), so the room must hold
+// four more than those copied so far.
+__attribute__((target("avx2"))) std::size_t countAndCopyBetweenAvx2(const double* values, std::size_t size,
+                                                                   double lo, double hi, std::uint64_t counts[4],
+                                                                   double* between, std::size_t room)
+{
+    std::size_t i = 0;
+    std::size_t copied = 0;
+    const __m256d vlo = _mm256_set1_pd(lo);
+    const __m256d vhi = _mm256_set1_pd(hi);
+    __m256i belowLo = _mm256_setzero_si256();
+    __m256i toLo = _mm256_setzero_si256();
+    __m256i belowHi = _mm256_setzero_si256();
+    __m256i toHi = _mm256_setzero_si256();
+    for (; i + 4 <= size && copied + 4 < room; i += 4) {
+        const __m256d x = _mm256_loadu_pd(values + i);
+        const __m256d ltLo = _mm256_cmp_pd(x, vlo, _CMP_LT_OQ);
+        const __m256d leLo = _mm256_cmp_pd(x, vlo, _CMP_LE_OQ);
+        const __m256d ltHi = _mm256_cmp_pd(x, vhi, _CMP_LT_OQ);
+        const __m256d leHi = _mm256_cmp_pd(x, vhi, _CMP_LE_OQ);
+        belowLo = _mm256_sub_epi64(belowLo, _mm256_castpd_si256(ltLo));
+        toLo = _mm256_sub_epi64(toLo, _mm256_castpd_si256(leLo));
+        belowHi = _mm256_sub_epi64(belowHi, _mm256_castpd_si256(ltHi));
+        toHi = _mm256_sub_epi64(toHi, _mm256_castpd_si256(leHi));
+        // Above lo and below hi (NaN is neither).
+        const int inside = _mm256_movemask_pd(_mm256_andnot_pd(leLo, ltHi));
+        const __m256i order = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(COMPRESS.lanes[inside]));
+        _mm256_storeu_pd(between + copied,
+                         _mm256_castps_pd(_mm256_permutevar8x32_ps(_mm256_castpd_ps(x), order)));
+        copied = copied + static_cast<std::size_t>(__builtin_popcount(static_cast<unsigned>(inside)));
+    }
+    const __m256i sums[4] = {belowLo, toLo, belowHi, toHi};
+    for (int c = 0; c < 4; ++c) {
+        std::uint64_t lanes[4];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), sums[c]);
+        counts[c] = counts[c] + ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+    }
+    if (i == size) {
+        return copied;
+    }
+    // The rest as the narrower pass does it, after those copied so far.
+    const std::size_t rest = countAndCopyBetween(values + i, size - i, lo, hi, counts, between + copied, room - copied);
+    return rest > room - copied ? room + 1 : copied + rest;
+}
+
+bool processorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+std::size_t countAndCopy(const double* values, std::size_t size, double lo, double hi, std::uint64_t counts[4],
+                         double* between, std::size_t room, SelectionCode code)
+{
+#ifdef ORDER_STATISTIC_AVX2
+    static const bool avx2 = processorHasAvx2();
+    if (code == SelectionCode::best && avx2) {
+        return countAndCopyBetweenAvx2(values, size, lo, hi, counts, between, room);
+    }
+#endif
+    (void)code;
+    return countAndCopyBetween(values, size, lo, hi, counts, between, room);
+}
+
 }  // namespace
 
 namespace {
@@ -147,7 +246,7 @@ std::size_t selectionMemory(std::size_t size)
 }
 
 double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
-                   std::size_t count, std::size_t k)
+                   std::size_t count, std::size_t k, SelectionCode code)
 {
     if (count > 8 * SAMPLE && size > 0) {
         double* values = roomFor(memory, size + SAMPLE);
@@ -176,7 +275,7 @@ double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vec
             if (room > 0) {
                 values = roomFor(memory, size + room + more.size() + 1);  // within the capacity
             }
-            const std::size_t fused = countAndCopyBetween(values, size, lo, hi, counts, values + size, room);
+            const std::size_t fused = countAndCopy(values, size, lo, hi, counts, values + size, room, code);
             countAround(more.data(), more.size(), lo, hi, counts);
             const std::size_t belowLo = static_cast<std::size_t>(counts[0]);
             const std::size_t toLo = static_cast<std::size_t>(counts[1]);

@@ -12,11 +12,15 @@
 #include <cstddef>
 #include <vector>
 
+// The code of the pass that counts and copies: the widest the processor
+// runs, or SSE2 (plain where the build has none), for tests.
+enum class SelectionCode { best, narrow };
+
 // The k-th smallest (1 <= k <= count) of the values in memory[0, size)
 // that are not NaN and of those of `more`, `count` in all. memory past
 // `size` is the work's: it grows as needed, and memory[0, size) stays.
 double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
-                   std::size_t count, std::size_t k);
+                   std::size_t count, std::size_t k, SelectionCode code = SelectionCode::best);
 
 // The memory kthSmallest takes for `size` values of its own and their
 // selection when its bracket holds: the values, the sample and those

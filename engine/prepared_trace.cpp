@@ -7,6 +7,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define PREPARED_TRACE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 double PreparedTrace::toSignal(double value) const
 {
     return timesPowerOfTwo(timesPowerOfTwo(value, unit) + centre, shift);
@@ -55,6 +60,41 @@ private:
     bool normal_;
 };
 
+// The largest magnitude of the finite samples of signal[0, count) and
+// their number in `finite`, over a prefix that ends in `done` (the rest is
+// for the caller's loop): two at a time with SSE2, a magnitude below
+// infinity being finite (NaN is not below it) and +0 standing for the
+// others, which changes no maximum of magnitudes.
+double largestFinite(const double* signal, std::int64_t count, std::int64_t& finite, std::int64_t& done)
+{
+    finite = 0;
+    done = 0;
+    double largest = 0.0;
+#ifdef PREPARED_TRACE_SSE2
+    const __m128d magnitudeBits = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d infinite = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    __m128d most = _mm_setzero_pd();
+    __m128i counted = _mm_setzero_si128();
+    std::int64_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        const __m128d size = _mm_and_pd(_mm_loadu_pd(signal + j), magnitudeBits);
+        const __m128d isFinite = _mm_cmplt_pd(size, infinite);
+        most = _mm_max_pd(most, _mm_and_pd(isFinite, size));
+        counted = _mm_sub_epi64(counted, _mm_castpd_si128(isFinite));
+    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, most);
+    largest = std::max(lanes[0], lanes[1]);
+    std::int64_t counts[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(counts), counted);
+    finite = counts[0] + counts[1];
+    done = j;
+#endif
+    (void)signal;
+    (void)count;
+    return largest;
+}
+
 // Median of values[0, size) (none NaN), exact, by selection (values past
 // size are work). For an even size the lower middle one is the largest value
 // below the upper, if at least half the values lie below it, else the upper
@@ -91,7 +131,14 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
 
     double largest = 0.0;
     double largestWeight = 0.0;
-    for (std::int64_t j = 0; j < count; ++j) {
+    std::int64_t j0 = 0;
+    if (weights == nullptr) {
+        // Without weights a sample enters where it is finite: its count and
+        // largest magnitude without a branch, the same as below.
+        largest = largestFinite(signal, count, trace.valid, j0);
+        trace.anyMissing = trace.valid < j0;
+    }
+    for (std::int64_t j = j0; j < count; ++j) {
         if (!std::isfinite(signal[j])) {
             trace.anyMissing = true;
         }
@@ -109,13 +156,23 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
     // scratch memory for their median; then z centred.
     const PowerOfTwo scale(-trace.shift);
     scratch.reserve(selectionMemory(static_cast<std::size_t>(count)));
-    double* shifted = roomFor(scratch, static_cast<std::size_t>(count));
     std::size_t entering = 0;
-    for (std::int64_t j = 0; j < count; ++j) {
-        const bool enters = entersFit(signal[j], weights, j);
-        trace.z[j] = enters ? scale.times(signal[j]) : 0.0;
-        shifted[entering] = trace.z[j];
-        entering = entering + (enters ? 1 : 0);
+    if (trace.valid == count) {
+        // Every sample enters: z as it is, copied whole (no zeros written
+        // into the scratch first).
+        for (std::int64_t j = 0; j < count; ++j) {
+            trace.z[j] = scale.times(signal[j]);
+        }
+        scratch.assign(trace.z, trace.z + count);
+        entering = static_cast<std::size_t>(count);
+    } else {
+        double* shifted = roomFor(scratch, static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) {
+            const bool enters = entersFit(signal[j], weights, j);
+            trace.z[j] = enters ? scale.times(signal[j]) : 0.0;
+            shifted[entering] = trace.z[j];
+            entering = entering + (enters ? 1 : 0);
+        }
     }
     trace.centre = entering == 0 ? 0.0 : medianOf(scratch, entering);
     trace.unit = 0;

@@ -87,11 +87,14 @@ struct LaneTrace {
 // position p in values[p - first + 2] for p from first - 2 on (the two
 // before `first` carried over from the chunk before; position 0 holds the
 // statistic's 0, and the slot before position 0 means nothing).
-// flags[b * flagStride] is 0 when none of the positions first - 1 + b *
-// block .. first - 1 + b * block + block - 1 that lie below end - 1 is a
-// candidate: a value whose magnitude reaches the call's bound (NaN never
-// does) and that peaks (above the one before and not below the one after
-// if positive, the mirror of that otherwise; CandidateScan in candidates.h).
+// Bit t of flags[b * flagStride] is set when position first - 1 + b *
+// block + t (t < block, below end - 1) is a candidate: a value whose
+// magnitude reaches the call's bound (NaN never does) and that peaks (above
+// the one before and not below the one after if positive, the mirror of
+// that otherwise; CandidateScan in candidates.h). A block whose flags are
+// all ones (-1) was not tested: each of its positions is to be looked at.
+// Bit b % 64 of summary[b / 64 * flagStride] is set where the flags of
+// block b are not 0.
 // Position end - 1 comes again, with its neighbour after, in the next
 // chunk's first block; the last position of the trace is never flagged.
 // The pointers hold only during the call.
@@ -101,6 +104,7 @@ struct WindowChunk {
     std::int64_t end;
     const double* values;
     const std::int64_t* flags;
+    const std::int64_t* summary;
     int flagStride;
     int block;
 };

@@ -2,8 +2,8 @@
 // catches, ties at its ends, values that are all equal, a sample that sees
 // only the largest values (the bracket misses), NaN among the values, extra
 // values beside them, and the extreme ranks, whatever room the memory has
-// for the selection's work. Then the centre of a prepared
-// trace, the median of its samples that enter the fit.
+// for the selection's work, with each code of its counting pass. Then the
+// centre of a prepared trace, the median of its samples that enter the fit.
 #include "order_statistic.h"
 #include "prepared_trace.h"
 
@@ -63,12 +63,15 @@ TEST(OrderStatistic, KthSmallestAsAFullSort)
             // selectionMemory reserves (copied as they are counted), and with
             // room too scant for them (the copy starts, then a second pass).
             const std::size_t reserves[] = {0, selectionMemory(c.size), c.size + c.more + selectionMemory(0) + 40};
+            // Each with the widest code the processor runs and with SSE2.
+            for (const SelectionCode code : {SelectionCode::best, SelectionCode::narrow})
             for (const std::size_t reserve : reserves)
             for (const std::size_t k : {std::size_t{1}, count / 10, count / 2, (4 * count + 4) / 5, count - 1, count}) {
                 std::vector<double> memory;
                 memory.reserve(reserve);
                 memory = original;
-                EXPECT_EQ(kthSmallest(memory, c.size, more, count, k), sorted[k - 1]) << "k " << k << ", reserve " << reserve;
+                EXPECT_EQ(kthSmallest(memory, c.size, more, count, k, code), sorted[k - 1])
+                    << "k " << k << ", reserve " << reserve << (code == SelectionCode::best ? ", best" : ", SSE2");
                 // The values stay where they were.
                 EXPECT_TRUE(std::equal(original.begin(), original.end(), memory.begin(),
                                        [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }));
