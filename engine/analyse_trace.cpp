@@ -191,15 +191,11 @@ double segmentationCost(const PreparedTrace& trace, const std::vector<std::int64
     return cost;
 }
 
-// The slope the segments share: the least-squares slope of one line per
-// segment, each about its own mean, with the sum of w (t - mean t)^2 over
-// all of them in `spreadT`. Given the breakpoints, it is the slope of the
-// least-squares fit of the levels and one common slope.
 // The stretchMeans of every segment. Without weights a segment's weight and
 // its sum of positions are whole numbers that every partial sum holds
 // exactly (up to 2^26 samples), so they are formed at once, and the sums of
-// z of four segments run side by side, each in sample order: the same
-// doubles, with four chains of additions in flight instead of one.
+// z come from unweightedSegmentSums: the same doubles, with four chains of
+// additions in flight instead of one.
 std::vector<StretchMeans> segmentMeans(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
     constexpr std::int64_t EXACT_UP_TO = std::int64_t{1} << 26;
@@ -207,50 +203,33 @@ std::vector<StretchMeans> segmentMeans(const PreparedTrace& trace, const std::ve
     std::vector<StretchMeans> means(segments);
     const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
     const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
-    const auto closedForm = [&](std::size_t k, double sumZ) {
+    if (!trace.weights.empty()) {
+        for (std::size_t k = 0; k < segments; ++k) {
+            means[k] = stretchMeans(trace, beginOf(k), endOf(k));
+        }
+        return means;
+    }
+    const std::vector<double> sums = unweightedSegmentSums(trace, breakpoints);
+    for (std::size_t k = 0; k < segments; ++k) {
         const std::int64_t n = endOf(k) - beginOf(k);
-        StretchMeans m;
+        if (n > EXACT_UP_TO) {
+            means[k] = stretchMeans(trace, beginOf(k), endOf(k));
+            continue;
+        }
+        StretchMeans& m = means[k];
         m.weight = static_cast<double>(n);
         if (m.weight > 0.0) {
             m.position = static_cast<double>(n * (n - 1) / 2) / m.weight;
-            m.z = sumZ / m.weight;
+            m.z = sums[k] / m.weight;
         }
-        return m;
-    };
-    std::size_t k = 0;
-    if (trace.weights.empty()) {
-        for (; k + 4 <= segments; k += 4) {
-            const double* z[4];
-            std::int64_t length[4];
-            double sum[4] = {0.0, 0.0, 0.0, 0.0};
-            std::int64_t shortest = 0;
-            for (int s = 0; s < 4; ++s) {
-                z[s] = trace.z + beginOf(k + s);
-                length[s] = endOf(k + s) - beginOf(k + s);
-                shortest = s == 0 || length[s] < shortest ? length[s] : shortest;
-            }
-            if (std::max({length[0], length[1], length[2], length[3]}) > EXACT_UP_TO) {
-                break;
-            }
-            for (std::int64_t j = 0; j < shortest; ++j) {
-                for (int s = 0; s < 4; ++s) {
-                    sum[s] = sum[s] + z[s][j];
-                }
-            }
-            for (int s = 0; s < 4; ++s) {
-                for (std::int64_t j = shortest; j < length[s]; ++j) {
-                    sum[s] = sum[s] + z[s][j];
-                }
-                means[k + s] = closedForm(k + s, sum[s]);
-            }
-        }
-    }
-    for (; k < segments; ++k) {
-        means[k] = stretchMeans(trace, beginOf(k), endOf(k));
     }
     return means;
 }
 
+// The slope the segments share: the least-squares slope of one line per
+// segment, each about its own mean, with the sum of w (t - mean t)^2 over
+// all of them in `spreadT`. Given the breakpoints, it is the slope of the
+// least-squares fit of the levels and one common slope.
 double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double& spreadT)
 {
     spreadT = 0.0;

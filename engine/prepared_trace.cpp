@@ -226,3 +226,42 @@ double rescaleToNoise(PreparedTrace& trace, double noise)
     }
     return timesPowerOfTwo(noise, -k);
 }
+
+std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
+{
+    const std::size_t segments = breakpoints.size() + 1;
+    std::vector<double> sums(segments, 0.0);
+    const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
+    const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
+    std::size_t k = 0;
+    for (; k + 4 <= segments; k += 4) {
+        const double* z[4];
+        std::int64_t length[4];
+        double sum[4] = {0.0, 0.0, 0.0, 0.0};
+        std::int64_t shortest = 0;
+        for (int s = 0; s < 4; ++s) {
+            z[s] = trace.z + beginOf(k + s);
+            length[s] = endOf(k + s) - beginOf(k + s);
+            shortest = s == 0 || length[s] < shortest ? length[s] : shortest;
+        }
+        for (std::int64_t j = 0; j < shortest; ++j) {
+            for (int s = 0; s < 4; ++s) {
+                sum[s] = sum[s] + z[s][j];
+            }
+        }
+        for (int s = 0; s < 4; ++s) {
+            for (std::int64_t j = shortest; j < length[s]; ++j) {
+                sum[s] = sum[s] + z[s][j];
+            }
+            sums[k + s] = sum[s];
+        }
+    }
+    for (; k < segments; ++k) {
+        double sum = 0.0;
+        for (std::int64_t j = beginOf(k); j < endOf(k); ++j) {
+            sum = sum + trace.z[j];
+        }
+        sums[k] = sum;
+    }
+    return sums;
+}

@@ -72,6 +72,12 @@ inline StretchMeans stretchMeans(const PreparedTrace& trace, std::int64_t begin,
     return means;
 }
 
+// The sum of z over each segment between the breakpoints (ascending, within
+// 1..count-1) of a trace without weights, each in sample order: the doubles
+// of a plain loop per segment. Four segments are summed side by side so
+// that their chains of additions overlap.
+std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints);
+
 // Rescales z so that `noise` (in units of the current z) becomes about 1:
 // unit grows by the nearest power of two of noise. Returns the noise in the
 // new units.

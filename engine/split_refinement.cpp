@@ -43,42 +43,24 @@ SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t 
     return sums;
 }
 
-// Each segment's sums, those of sumsOf; without weights four segments are
-// summed side by side so that their chains of additions overlap.
+// Each segment's sums, those of sumsOf (without weights from
+// unweightedSegmentSums, the same doubles).
 std::vector<SegmentSums> segmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
     const std::size_t segments = breakpoints.size() + 1;
     std::vector<SegmentSums> sums(segments);
     const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
     const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
-    std::size_t k = 0;
-    if (trace.weights.empty()) {
-        for (; k + 4 <= segments; k += 4) {
-            const double* z[4];
-            std::int64_t length[4];
-            double sum[4] = {0.0, 0.0, 0.0, 0.0};
-            std::int64_t shortest = 0;
-            for (int s = 0; s < 4; ++s) {
-                z[s] = trace.z + beginOf(k + s);
-                length[s] = endOf(k + s) - beginOf(k + s);
-                shortest = s == 0 || length[s] < shortest ? length[s] : shortest;
-            }
-            for (std::int64_t j = 0; j < shortest; ++j) {
-                for (int s = 0; s < 4; ++s) {
-                    sum[s] = sum[s] + z[s][j];
-                }
-            }
-            for (int s = 0; s < 4; ++s) {
-                for (std::int64_t j = shortest; j < length[s]; ++j) {
-                    sum[s] = sum[s] + z[s][j];
-                }
-                sums[k + s].weight = static_cast<double>(length[s]);
-                sums[k + s].sum = sum[s];
-            }
+    if (!trace.weights.empty()) {
+        for (std::size_t k = 0; k < segments; ++k) {
+            sums[k] = sumsOf(trace, beginOf(k), endOf(k));
         }
+        return sums;
     }
-    for (; k < segments; ++k) {
-        sums[k] = sumsOf(trace, beginOf(k), endOf(k));
+    const std::vector<double> z = unweightedSegmentSums(trace, breakpoints);
+    for (std::size_t k = 0; k < segments; ++k) {
+        sums[k].weight = static_cast<double>(endOf(k) - beginOf(k));
+        sums[k].sum = z[k];
     }
     return sums;
 }
