@@ -17,6 +17,26 @@
 // would miss (2 ln n from a few steps on), while a short trace with two or
 // three steps gains few false ones.
 //
+// Below 2 ln n: where the fit shows steps it missed (noise_estimate.h: the
+// differences within its segments rise with the lag), the steps near the
+// noise are dense, and each step they hold lowers the summed squares by
+// about as much as the penalty. There the segmentation descends further, by
+// levels 2 ln 2 apart, as far as the steps it adds are steps. The noise
+// alone adds few: the default penalty p0 keeps the chance of any false step
+// in a step-free trace under 1 %, and that chance doubles with each 2 ln 2
+// off the penalty (it falls like exp(-p / 2)), so at p0 - 2 j ln 2 the false
+// steps number about F_j = 0.01 2^j, and a level adds some F_j - F_{j-1}
+// of them. A level stands where it adds at least four times as many steps,
+// beyond three Poisson deviations and two steps (so that a few steps, as a
+// trace of large steps gains now and then, never make a level stand): at
+// least three in four of the steps it adds are then steps (by that bound).
+// The descent stops at the first level that does not stand. On the seeded
+// white-noise scenarios of docs/accuracy.md it moves only the rows of dense
+// steps near the noise (1 and 2 sigma every 10 to 20 samples: F1 0.27 ->
+// 0.33 and 0.70 -> 0.85, precision 0.89 -> 0.91 for the 2-sigma ones, and
+// 1 sigma every 24 to 48 samples on some seed sets); on traces of larger or
+// sparser steps no level stands, and step-free traces never reach it.
+//
 // Segments of l samples pay W / l^2 penalties more (optimal_partition.h), so
 // that heavy-tailed noise does not make short pulses out of pairs of large
 // values. How heavy the tails are shows in the lone outliers (outliers.h):
@@ -73,4 +93,39 @@ double candidateThreshold(double penalty)
     // least a third of the drop in summed squares it brings (a half for
     // segments of equal length).
     return std::sqrt(penalty / 3.0);
+}
+
+namespace {
+
+constexpr double LN2 = 0.6931471805599453;
+constexpr double FALSE_STEPS_AT_DEFAULT = 0.01;
+constexpr double STEPS_PER_FALSE = 4.0;
+constexpr double POISSON_DEVIATIONS = 3.0;
+constexpr double FEWEST_ADDED = 2.0;
+
+}  // namespace
+
+double descentPenalty(double defaultPenalty, int level)
+{
+    return defaultPenalty - 2.0 * LN2 * static_cast<double>(level);
+}
+
+int firstDescentLevel(double defaultPenalty, double penalty)
+{
+    int level = 1;
+    while (!(descentPenalty(defaultPenalty, level) < penalty)) {
+        level = level + 1;
+    }
+    return level;
+}
+
+bool descentHolds(std::size_t added, int level)
+{
+    // F_j - F_{j-1} = 0.01 2^(j - 1).
+    double falseSteps = FALSE_STEPS_AT_DEFAULT / 2.0;
+    for (int j = 0; j < level; ++j) {
+        falseSteps = 2.0 * falseSteps;
+    }
+    return static_cast<double>(added) >=
+           STEPS_PER_FALSE * falseSteps + POISSON_DEVIATIONS * std::sqrt(falseSteps) + FEWEST_ADDED;
 }
