@@ -33,10 +33,10 @@
 //  fit misses that the differences show (noise_estimate.h), and for noise
 //  without lone outliers (Gaussian tails) it is taken with the largest fifth
 //  of the squared differences set aside, so that those steps do not count as
-//  noise. Where the differences within that fit still show steps it missed
-//  and the noise has Gaussian tails, the segmentation descends below that
-//  penalty by levels of 2 ln 2 while each level adds more steps than the
-//  noise alone would (penalty.h). With a penalty given there is one stage.
+//  noise. Where that lower penalty added many more steps than the noise
+//  alone would, and the noise has Gaussian tails, the segmentation descends
+//  below it by levels of 2 ln 2 while each level does so too (penalty.h).
+//  With a penalty given there is one stage.
 //  8. Wander: where the treads slope and bend, levels on a smooth baseline
 //     are fitted as well (smooth_baseline.h); with half a penalty per
 //     coefficient of the baseline, the cheapest fit stands, a smooth one
@@ -341,12 +341,10 @@ void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& can
 // Steps 5 and 6: segmentation at `penaltyFactor` (in units of the long-run
 // noise variance), the noise again from within its segments, until the
 // noise settles. `sigma` and `factor` come in as the estimate to start from
-// and leave as those the returned fit used. With `unseenSteps`, `missed`
-// tells whether the differences within the returned fit show steps it
-// missed (noise_estimate.h).
+// and leave as those the returned fit used.
 Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, double penaltyFactor,
                double shortWeight, bool setAside, double& sigma, double& factor,
-               SegmentationMemory& memory, bool unseenSteps = false, bool* missed = nullptr)
+               SegmentationMemory& memory, bool unseenSteps = false)
 {
     Fit fit;
     double nextSigma = sigma;
@@ -387,46 +385,44 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
     memory.keepMoments = false;
     memory.cuts = {};
     memory.intervals = {};
-    if (missed != nullptr) {
-        if (a.fixedNoise || estimatedAt != fit.breakpoints) {
-            estimate = differenceNoise(a.trace, fit.breakpoints, a.work, setAside, unseenSteps);
-        }
-        *missed = estimate.extrapolated;
-    }
     return fit;
 }
 
-// Below the segmentation penalty, where the fit shows steps it missed and
-// the noise has Gaussian tails: the levels of the descent (penalty.h) over
-// every position where the fit's segments are short enough for that to
-// cost little (a segmentation over every position costs about the samples
-// times the segments' length: at most as much per sample as a trace of
-// EVERY_POSITION_UP_TO samples), else over the candidates; as long as each
-// level adds steps rather than false ones. Not
-// with MaxSteps (its bound, not the penalty, counts the steps) nor with a
-// penalty given. Returns the penalty of the fit that stands.
+// Below the segmentation penalty, for noise with Gaussian tails: the levels
+// of the descent (penalty.h), while each adds steps rather than false ones,
+// where the segmentation's own penalty added such steps to the `decided`
+// ones of the default. The first level below takes the candidates, the
+// later ones every position where the fit's segments are short enough for
+// that to cost little (a segmentation over every position costs about the
+// samples times the segments' length: at most as much per sample as a
+// trace of EVERY_POSITION_UP_TO samples). Not with MaxSteps (its bound, not
+// the penalty, counts the steps) nor with a penalty given. Returns the
+// penalty of the fit that stands.
 double descend(TraceAnalysis& a, std::vector<Candidate>& candidates, double penaltyFactor, double shortWeight,
-               double variance, SegmentationMemory& memory, Fit& fit)
+               double variance, std::size_t decided, SegmentationMemory& memory, Fit& fit)
 {
     const StepSettings& settings = *a.settings;
-    if (settings.maxSteps >= 0 || settings.penalty > 0.0) {
+    const int first = firstDescentLevel(a.penaltyFactor, penaltyFactor);
+    if (settings.maxSteps >= 0 || settings.penalty > 0.0 || fit.breakpoints.size() < decided ||
+        !descentHolds(fit.breakpoints.size() - decided, 0, first)) {
         return penaltyFactor;
     }
-    if (a.trace.valid <= EVERY_POSITION_UP_TO * static_cast<std::int64_t>(fit.breakpoints.size() + 1) &&
-        candidates.size() + 1 < static_cast<std::size_t>(a.trace.count)) {
-        for (std::int64_t i = 1; i < a.trace.count; ++i) {
-            candidates.push_back(Candidate{i, 1, 0.0});
-        }
-        settleCandidates(a.trace, candidates);
-    }
-    for (int level = firstDescentLevel(a.penaltyFactor, penaltyFactor);; ++level) {
+    for (int level = first;; ++level) {
         const double lower = descentPenalty(a.penaltyFactor, level);
         if (!(lower > 0.0)) {
             break;
         }
+        if (level == first + 1 &&
+            a.trace.valid <= EVERY_POSITION_UP_TO * static_cast<std::int64_t>(fit.breakpoints.size() + 1) &&
+            candidates.size() + 1 < static_cast<std::size_t>(a.trace.count)) {
+            for (std::int64_t i = 1; i < a.trace.count; ++i) {
+                candidates.push_back(Candidate{i, 1, 0.0});
+            }
+            settleCandidates(a.trace, candidates);
+        }
         Fit next = segmentation(a.trace, candidates, lower * variance, shortWeight, settings, &memory);
         if (next.breakpoints.size() < fit.breakpoints.size() ||
-            !descentHolds(next.breakpoints.size() - fit.breakpoints.size(), level)) {
+            !descentHolds(next.breakpoints.size() - fit.breakpoints.size(), level - 1, level)) {
             break;
         }
         fit = std::move(next);
@@ -650,9 +646,9 @@ void finishAnalysis(TraceAnalysis& a)
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
-        bool missed = false;
+        const std::size_t decided = fit.breakpoints.size();
         fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, memory,
-                         true, &missed);
+                         true);
         // The ladder keeps one peak of each sign per window, so steps closer
         // than the windows hide each other: where they are dense, the last
         // segmentation, at the noise settled, takes every position.
@@ -665,8 +661,9 @@ void finishAnalysis(TraceAnalysis& a)
             fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings,
                                &memory);
         }
-        if (missed && tail == 0.0) {
-            penaltyFactor = descend(a, candidates, penaltyFactor, shortWeight, sigma * sigma * factor, memory, fit);
+        if (tail == 0.0) {
+            penaltyFactor =
+                descend(a, candidates, penaltyFactor, shortWeight, sigma * sigma * factor, decided, memory, fit);
         }
         preferDriftOrWander(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
                             sigma * sigma * factor, settings, a.work, slope, fit);

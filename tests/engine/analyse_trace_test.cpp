@@ -80,12 +80,12 @@ TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndALowerOnePlacesTheSteps)
 {
     // Steps every 10 to 20 samples or 100 to 200 (noise given): the default
     // penalty alone (given as a penalty, one stage) finds k of them, the
-    // second stage at max(2 ln N, default - 2 ln k) more. Where that fit
-    // shows no steps it missed, its penalty stands; where it does (dense
-    // 2-sigma steps), the penalty descends by levels of 2 ln 2 below it, each
-    // adding true steps: more than 2 ln N itself (given, one stage) finds,
-    // and at least as many true ones as false ones among those it adds. A
-    // step-free trace keeps the default penalty and no step.
+    // second stage at max(2 ln N, default - 2 ln k) more. Where the steps
+    // are large or sparse, that penalty stands; where they are dense and
+    // near the noise, the penalty descends by levels of 2 ln 2 below it,
+    // each adding true steps: more than 2 ln N itself (given, one stage)
+    // finds, and at least as many true ones as false ones among those it
+    // adds. A step-free trace keeps the default penalty and no step.
     const std::int64_t n = 4000;
     const double strict = 2.0 * std::log(4000.0) + 3.0 + 40.0 / std::sqrt(4000.0);
     const double classic = 2.0 * std::log(4000.0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 TEST(Penalty, DescentLevelsLieBelowTheSegmentationPenaltyByTwiceLnTwo)
 {
@@ -19,18 +20,20 @@ TEST(Penalty, DescentLevelsLieBelowTheSegmentationPenaltyByTwiceLnTwo)
     EXPECT_NEAR(descentPenalty(strict, 4) - descentPenalty(strict, 5), 2.0 * std::log(2.0), 1e-15);
 }
 
-TEST(Penalty, ALevelStandsWhereItAddsFourTimesTheNoisesFalseStepsAndMore)
+TEST(Penalty, StepsStandWhereTheyAreFourTimesTheNoisesFalseStepsAndMore)
 {
-    // Level j adds some 0.01 2^(j - 1) false steps; it stands from
-    // 4 of those + 3 Poisson deviations + 2 steps on.
+    // Levels i to j add some 0.01 (2^j - 2^i) false steps; the steps added
+    // stand from 4 of those + 3 Poisson deviations + 2 steps on.
     struct Case {
-        int level;
+        int from;
+        int to;
         std::size_t fewestAdded;
     };
-    for (const Case c : {Case{1, 3}, Case{3, 3}, Case{6, 5}, Case{8, 11}, Case{10, 30}, Case{12, 98}}) {
-        SCOPED_TRACE(c.level);
-        EXPECT_TRUE(descentHolds(c.fewestAdded, c.level));
-        EXPECT_FALSE(descentHolds(c.fewestAdded - 1, c.level));
+    for (const Case c : {Case{0, 1, 3}, Case{2, 3, 3}, Case{5, 6, 5}, Case{7, 8, 11}, Case{9, 10, 30},
+                         Case{11, 12, 98}, Case{0, 3, 4}, Case{0, 10, 53}}) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        EXPECT_TRUE(descentHolds(c.fewestAdded, c.from, c.to));
+        EXPECT_FALSE(descentHolds(c.fewestAdded - 1, c.from, c.to));
     }
-    EXPECT_FALSE(descentHolds(0, 1));
+    EXPECT_FALSE(descentHolds(0, 0, 1));
 }
