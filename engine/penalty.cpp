@@ -37,9 +37,9 @@
 // steps near the noise, where the exact optimum at 2 ln n finds a fraction
 // of them: 1 and 2 sigma every 10 to 20 samples, F1 0.27 -> 0.43 and
 // 0.70 -> 0.90 (precision 0.65 -> 0.39 and 0.89 -> 0.91), 1 sigma every 24
-// to 48 samples 0.34 -> 0.43 (the same on seed sets 1-4 within 0.03); on
-// traces of larger or sparser steps it stops at the first stop, and
-// step-free traces never reach it.
+// to 48 samples 0.34 -> 0.43 (seed sets 1-4: 0.43-0.45, 0.89-0.90 and
+// 0.46-0.48); on traces of larger or sparser steps it stops at the first
+// stop, and step-free traces never reach it.
 //
 // Segments of l samples pay W / l^2 penalties more (optimal_partition.h), so
 // that heavy-tailed noise does not make short pulses out of pairs of large
