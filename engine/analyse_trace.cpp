@@ -33,7 +33,10 @@
 //  fit misses that the differences show (noise_estimate.h), and for noise
 //  without lone outliers (Gaussian tails) it is taken with the largest fifth
 //  of the squared differences set aside, so that those steps do not count as
-//  noise. With a penalty given there is one stage.
+//  noise. Where that lower penalty added many more steps than the noise
+//  alone would, and the noise has Gaussian tails, the segmentation descends
+//  below it by levels of 2 ln 2 while each level does so too (penalty.h).
+//  With a penalty given there is one stage.
 //  8. Wander: where the treads slope and bend, levels on a smooth baseline
 //     are fitted as well (smooth_baseline.h); with half a penalty per
 //     coefficient of the baseline, the cheapest fit stands, a smooth one
@@ -430,6 +433,49 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
     return fit;
 }
 
+// Below the segmentation penalty, for noise with Gaussian tails: the levels
+// of the descent (penalty.h), while each adds steps rather than false ones,
+// where the segmentation's own penalty added such steps to the `decided`
+// ones of the default. The first level below takes the candidates, the
+// later ones every position where the fit's segments are short enough for
+// that to cost little (a segmentation over every position costs about the
+// samples times the segments' length: at most as much per sample as a
+// trace of EVERY_POSITION_UP_TO samples). Not with MaxSteps (its bound, not
+// the penalty, counts the steps) nor with a penalty given. Returns the
+// penalty of the fit that stands.
+double descend(TraceAnalysis& a, std::vector<Candidate>& candidates, double penaltyFactor, double shortWeight,
+               double variance, std::size_t decided, SegmentationMemory& memory, Fit& fit)
+{
+    const StepSettings& settings = *a.settings;
+    const int first = firstDescentLevel(a.penaltyFactor, penaltyFactor);
+    if (settings.maxSteps >= 0 || settings.penalty > 0.0 || fit.breakpoints.size() < decided ||
+        !descentHolds(fit.breakpoints.size() - decided, 0, first)) {
+        return penaltyFactor;
+    }
+    for (int level = first;; ++level) {
+        const double lower = descentPenalty(a.penaltyFactor, level);
+        if (!(lower > 0.0)) {
+            break;
+        }
+        if (level == first + 1 &&
+            a.trace.valid <= EVERY_POSITION_UP_TO * static_cast<std::int64_t>(fit.breakpoints.size() + 1) &&
+            candidates.size() + 1 < static_cast<std::size_t>(a.trace.count)) {
+            for (std::int64_t i = 1; i < a.trace.count; ++i) {
+                candidates.push_back(Candidate{i, 1, 0.0});
+            }
+            settleCandidates(a.trace, candidates);
+        }
+        Fit next = segmentation(a.trace, candidates, lower * variance, shortWeight, settings, &memory);
+        if (next.breakpoints.size() < fit.breakpoints.size() ||
+            !descentHolds(next.breakpoints.size() - fit.breakpoints.size(), level - 1, level)) {
+            break;
+        }
+        fit = std::move(next);
+        penaltyFactor = lower;
+    }
+    return penaltyFactor;
+}
+
 // With the default penalty, the penalty of the segmentation once the first
 // stage found `steps` steps (penalty.h); else the one penalty. With steps
 // beyond counting, the lowest it can be (for the candidates' threshold).
@@ -645,6 +691,7 @@ void finishAnalysis(TraceAnalysis& a)
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
         shortWeight = shortWeightWhere(tail);
+        const std::size_t decided = fit.breakpoints.size();
         fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, memory,
                          true);
         // The ladder keeps one peak of each sign per window, so steps closer
@@ -658,6 +705,10 @@ void finishAnalysis(TraceAnalysis& a)
             settleCandidates(trace, candidates);
             fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings,
                                &memory);
+        }
+        if (tail == 0.0) {
+            penaltyFactor =
+                descend(a, candidates, penaltyFactor, shortWeight, sigma * sigma * factor, decided, memory, fit);
         }
         preferDriftOrWander(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
                             sigma * sigma * factor, settings, a.work, slope, fit);

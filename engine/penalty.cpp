@@ -17,6 +17,30 @@
 // would miss (2 ln n from a few steps on), while a short trace with two or
 // three steps gains few false ones.
 //
+// Below 2 ln n: where the steps near the noise are dense, each one they
+// hold lowers the summed squares by about as much as the penalty, and the
+// segmentation descends further from the default penalty p0, by levels
+// 2 ln 2 apart, as far as the steps each adds are steps. The noise alone
+// adds few: p0 keeps the chance of any false step in a step-free trace
+// under 1 %, and that chance doubles with each 2 ln 2 off the penalty (it
+// falls like exp(-p / 2)), so at p0 - 2 j ln 2 the false steps number
+// about F_j = 0.01 2^j, and levels i to j add some F_j - F_i of them.
+// Steps from level i to j stand where they are at least four times as many,
+// beyond three Poisson deviations and two steps (so that a few steps, as a
+// trace of large steps gains now and then, never make a level stand): at
+// least three in four of the steps added are then steps (by that bound).
+// The segmentation's own penalty (above) is the first stop: only where the
+// steps it added to those of p0 stand so, counted to the level just below
+// it, is the level below it tried, and then the next, while each stands.
+// The descent stops at the first level that does not stand. On the seeded
+// white-noise scenarios of docs/accuracy.md it moves only the rows of dense
+// steps near the noise, where the exact optimum at 2 ln n finds a fraction
+// of them: 1 and 2 sigma every 10 to 20 samples, F1 0.27 -> 0.43 and
+// 0.70 -> 0.90 (precision 0.65 -> 0.39 and 0.89 -> 0.91), 1 sigma every 24
+// to 48 samples 0.34 -> 0.43 (seed sets 1-4: 0.43-0.45, 0.89-0.90 and
+// 0.46-0.48); on traces of larger or sparser steps it stops at the first
+// stop, and step-free traces never reach it.
+//
 // Segments of l samples pay W / l^2 penalties more (optimal_partition.h), so
 // that heavy-tailed noise does not make short pulses out of pairs of large
 // values. How heavy the tails are shows in the lone outliers (outliers.h):
@@ -73,4 +97,42 @@ double candidateThreshold(double penalty)
     // least a third of the drop in summed squares it brings (a half for
     // segments of equal length).
     return std::sqrt(penalty / 3.0);
+}
+
+namespace {
+
+constexpr double LN2 = 0.6931471805599453;
+constexpr double FALSE_STEPS_AT_DEFAULT = 0.01;
+constexpr double STEPS_PER_FALSE = 4.0;
+constexpr double POISSON_DEVIATIONS = 3.0;
+constexpr double FEWEST_ADDED = 2.0;
+
+}  // namespace
+
+double descentPenalty(double defaultPenalty, int level)
+{
+    return defaultPenalty - 2.0 * LN2 * static_cast<double>(level);
+}
+
+int firstDescentLevel(double defaultPenalty, double penalty)
+{
+    int level = 1;
+    while (!(descentPenalty(defaultPenalty, level) < penalty)) {
+        level = level + 1;
+    }
+    return level;
+}
+
+bool descentHolds(std::size_t added, int from, int to)
+{
+    // F_to - F_from = 0.01 (2^to - 2^from).
+    double high = FALSE_STEPS_AT_DEFAULT;
+    double low = FALSE_STEPS_AT_DEFAULT;
+    for (int j = 0; j < to; ++j) {
+        high = 2.0 * high;
+        low = j < from ? 2.0 * low : low;
+    }
+    const double falseSteps = high - low;
+    return static_cast<double>(added) >=
+           STEPS_PER_FALSE * falseSteps + POISSON_DEVIATIONS * std::sqrt(falseSteps) + FEWEST_ADDED;
 }

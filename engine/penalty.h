@@ -13,6 +13,15 @@ double defaultPenalty(std::int64_t samples);
 // `steps` steps: penalty - 2 ln steps, from 2 ln n up to penalty.
 double segmentationPenalty(double penalty, std::int64_t samples, std::size_t steps);
 
+// The descent from the default penalty (penalty.cpp tells why): the
+// penalty of level j, the default less 2 j ln 2; the first level below
+// `penalty`; and whether the `added` steps a segmentation at level `to`
+// has beyond the one at level `from` stand for steps rather than for the
+// false ones the noise adds between the two.
+double descentPenalty(double defaultPenalty, int level);
+int firstDescentLevel(double defaultPenalty, double penalty);
+bool descentHolds(std::size_t added, int from, int to);
+
 // How heavy the noise's tails are, from 0 (Gaussian) to 1: the lone
 // outliers per 1000 samples of the fit, at most 1.
 double noiseTail(std::size_t outliers, std::int64_t samples);

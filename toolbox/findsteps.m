@@ -64,9 +64,15 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     whether a trace has any step, and keeps the chance of one in a trace
 %     of white noise under 1 %, from 100 to 10^6 samples. Where it finds
 %     K steps, steps 1-3 run again at that penalty less 2 ln K, at least
-%     the classic 2 ln N, which places and counts them (dense steps near
-%     the noise are found about as the exact optimum with the true sigma
-%     finds them). Steps of 4 sigma between segments of 24 samples or
+%     the classic 2 ln N, which places and counts them. Where that lower
+%     penalty gained many more steps than the noise alone would give
+%     (dense steps near the noise; Gaussian tails, not with MaxSteps or a
+%     penalty given), the penalty goes down further, 2 ln 2 at a time, as
+%     long as each level adds at least four times as many steps as the
+%     noise alone would add there (the default penalty's 1 % doubles with
+%     each level): dense 1- and 2-sigma steps are then found far more
+%     often than the exact optimum at 2 ln N with the true sigma finds
+%     them (higher F1; for 1-sigma steps at a lower precision). Steps of 4 sigma between segments of 24 samples or
 %     more are found with precision and recall above 0.99 within 2 samples.
 %
 %   Options (names in any case)

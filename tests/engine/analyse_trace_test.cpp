@@ -78,25 +78,49 @@ std::size_t matched(const std::vector<std::int64_t>& truth, const std::vector<st
 
 TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndALowerOnePlacesTheSteps)
 {
-    // 2-sigma steps every 10 to 20 samples (noise given): the default
+    // Steps every 10 to 20 samples or 100 to 200 (noise given): the default
     // penalty alone (given as a penalty, one stage) finds k of them, the
-    // second stage at max(2 ln N, default - 2 ln k) many more; a step-free
-    // trace keeps the default penalty and no step.
+    // second stage at max(2 ln N, default - 2 ln k) more. Where the steps
+    // are large or sparse, that penalty stands; where they are dense and
+    // near the noise, the penalty descends by levels of 2 ln 2 below it,
+    // each adding true steps: more than 2 ln N itself (given, one stage)
+    // finds, and at least as many true ones as false ones among those it
+    // adds. A step-free trace keeps the default penalty and no step.
     const std::int64_t n = 4000;
     const double strict = 2.0 * std::log(4000.0) + 3.0 + 40.0 / std::sqrt(4000.0);
-    const std::vector<std::int64_t> truth = stepsEvery(n, 10, 21);
-    const std::vector<double> x = staircase(n, truth, 2.0, 1.0, 22);
-    StepSettings known;
-    known.noise = 1.0;
-    const Result two = analyse(x, known);
-    StepSettings given = known;
-    given.penalty = strict;
-    const Result one = analyse(x, given);
-    ASSERT_GE(one.positions.size(), 2u);
-    const double lower = strict - 2.0 * std::log(static_cast<double>(one.positions.size()));
-    EXPECT_NEAR(two.report.penalty, std::max(2.0 * std::log(4000.0), lower), 1e-12);
-    EXPECT_EQ(one.report.penalty, strict);
-    EXPECT_GT(matched(truth, two.positions), matched(truth, one.positions) + truth.size() / 8);
+    const double classic = 2.0 * std::log(4000.0);
+    struct Case {
+        double size;
+        std::int64_t shortest;
+        bool descends;
+    };
+    for (const Case c : {Case{2.0, 10, true}, Case{4.0, 10, false}, Case{2.0, 100, false}}) {
+        SCOPED_TRACE(std::to_string(c.size) + " sigma every " + std::to_string(c.shortest));
+        const std::vector<std::int64_t> truth = stepsEvery(n, c.shortest, 21);
+        const std::vector<double> x = staircase(n, truth, c.size, 1.0, 22);
+        StepSettings known;
+        known.noise = 1.0;
+        const Result two = analyse(x, known);
+        StepSettings given = known;
+        given.penalty = strict;
+        const Result one = analyse(x, given);
+        given.penalty = classic;
+        const Result plain = analyse(x, given);
+        ASSERT_GE(one.positions.size(), 2u);
+        EXPECT_EQ(one.report.penalty, strict);
+        const double lower = std::max(classic, strict - 2.0 * std::log(static_cast<double>(one.positions.size())));
+        if (!c.descends) {
+            EXPECT_NEAR(two.report.penalty, lower, 1e-12);
+            EXPECT_GE(matched(truth, two.positions), matched(truth, one.positions));
+            continue;
+        }
+        const double levels = (strict - two.report.penalty) / (2.0 * std::log(2.0));
+        EXPECT_NEAR(levels, std::round(levels), 1e-9);
+        EXPECT_LT(two.report.penalty, lower - 2.0);
+        const std::size_t gained = matched(truth, two.positions) - matched(truth, plain.positions);
+        EXPECT_GT(gained, truth.size() / 10);
+        EXPECT_GE(gained, two.positions.size() - plain.positions.size() - gained);
+    }
     const Result free = analyse(staircase(n, {}, 0.0, 1.0, 23));
     EXPECT_TRUE(free.positions.empty());
     EXPECT_NEAR(free.report.penalty, strict, 1e-12);
