@@ -303,6 +303,126 @@ private:
     Band band_;
 };
 
+// One tread's sums about its means (d the position less its mean, r the
+// weighted residual of z from its mean): the sums of w d^2, w d^3, w d^4,
+// r d and r d^2, each in sample order.
+struct TreadSums {
+    double weight = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    double s4 = 0.0;
+    double cross1 = 0.0;
+    double cross2 = 0.0;
+};
+
+TreadSums weightedTread(const PreparedTrace& trace, std::int64_t begin, std::int64_t end)
+{
+    TreadSums sums;
+    const StretchMeans means = stretchMeans(trace, begin, end);
+    sums.weight = means.weight;
+    if (!(means.weight > 0.0)) {
+        return sums;
+    }
+    for (std::int64_t j = begin; j < end; ++j) {
+        const double w = trace.weight(j);
+        const double d = static_cast<double>(j - begin) - means.position;
+        const double d2 = d * d;
+        const double r = w * (trace.z[j] - means.z);
+        sums.s2 = sums.s2 + w * d2;
+        sums.s3 = sums.s3 + w * (d2 * d);
+        sums.s4 = sums.s4 + w * (d2 * d2);
+        sums.cross1 = sums.cross1 + r * d;
+        sums.cross2 = sums.cross2 + r * d2;
+    }
+    return sums;
+}
+
+// Without weights, weightedTread's doubles with less work: a weight of 1
+// leaves every product by it as it is, the tread's weight and sum of
+// positions are whole numbers every partial sum holds exactly (up to 2^26
+// samples), its sum of z is unweightedSegmentSums' (the same doubles), and
+// the sums of powers of d depend on the tread's length alone, so they are
+// formed once per length.
+class UnweightedTreads {
+public:
+    static constexpr std::int64_t EXACT_UP_TO = std::int64_t{1} << 26;
+    static constexpr std::int64_t CACHED_UP_TO = 1 << 16;  // lengths whose powers are kept
+
+    // (The sums of z only for a trace without weights.)
+    UnweightedTreads(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
+        : trace_(trace),
+          zSums_(trace.weights.empty() ? unweightedSegmentSums(trace, breakpoints) : std::vector<double>{})
+    {
+    }
+
+    // Tread k, samples begin..end-1, at most EXACT_UP_TO of them.
+    TreadSums tread(std::size_t k, std::int64_t begin, std::int64_t end)
+    {
+        const std::int64_t n = end - begin;
+        TreadSums sums;
+        sums.weight = static_cast<double>(n);
+        if (!(sums.weight > 0.0)) {
+            return sums;
+        }
+        const double meanT = static_cast<double>(n * (n - 1) / 2) / sums.weight;
+        const double meanZ = zSums_[k] / sums.weight;
+        const Powers& powers = powersOf(n, meanT);
+        sums.s2 = powers.s2;
+        sums.s3 = powers.s3;
+        sums.s4 = powers.s4;
+        const double* z = trace_.z + begin;
+        double cross1 = 0.0;
+        double cross2 = 0.0;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const double d = static_cast<double>(i) - meanT;
+            const double r = z[i] - meanZ;
+            cross1 = cross1 + r * d;
+            cross2 = cross2 + r * (d * d);
+        }
+        sums.cross1 = cross1;
+        sums.cross2 = cross2;
+        return sums;
+    }
+
+private:
+    struct Powers {
+        double s2 = 0.0;
+        double s3 = 0.0;
+        double s4 = 0.0;
+        bool known = false;
+    };
+
+    const Powers& powersOf(std::int64_t n, double meanT)
+    {
+        Powers* slot = &uncached_;
+        if (n <= CACHED_UP_TO) {
+            if (byLength_.size() <= static_cast<std::size_t>(n)) {
+                byLength_.resize(static_cast<std::size_t>(n) + 1);
+            }
+            slot = &byLength_[static_cast<std::size_t>(n)];
+            if (slot->known) {
+                return *slot;
+            }
+        }
+        Powers powers;
+        for (std::int64_t i = 0; i < n; ++i) {
+            const double d = static_cast<double>(i) - meanT;
+            const double d2 = d * d;
+            powers.s2 = powers.s2 + d2;
+            powers.s3 = powers.s3 + d2 * d;
+            powers.s4 = powers.s4 + d2 * d2;
+        }
+        powers.known = true;
+        *slot = powers;
+        return *slot;
+    }
+
+    const PreparedTrace& trace_;
+    std::vector<double> zSums_;
+    std::vector<Powers> byLength_;
+    Powers uncached_;
+};
+
 // The signature of a wander in standard deviations (see the top of the file):
 // about N(0, 1) on flat treads, a little below 0 since each breakpoint is
 // placed where its treads fit best; 0 for a trace of one segment.
@@ -317,40 +437,23 @@ double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t
     // flat tread, so their squares sum to about their count.
     double squares = 0.0;
     double terms = 0.0;
+    const bool unweighted = trace.weights.empty();
+    UnweightedTreads treads(trace, breakpoints);
     for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
         const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        const StretchMeans means = stretchMeans(trace, begin, end);
-        if (!(means.weight > 0.0)) {
-            continue;
-        }
-        const double meanT = means.position;
-        const double meanZ = means.z;
-        double s2 = 0.0;
-        double s3 = 0.0;
-        double s4 = 0.0;
-        double cross1 = 0.0;
-        double cross2 = 0.0;
-        for (std::int64_t j = begin; j < end; ++j) {
-            const double w = trace.weight(j);
-            const double d = static_cast<double>(j - begin) - meanT;
-            const double d2 = d * d;
-            const double r = w * (trace.z[j] - meanZ);
-            s2 = s2 + w * d2;
-            s3 = s3 + w * (d2 * d);
-            s4 = s4 + w * (d2 * d2);
-            cross1 = cross1 + r * d;
-            cross2 = cross2 + r * d2;
-        }
-        if (!(s2 > 0.0)) {
+        const TreadSums t = unweighted && end - begin <= UnweightedTreads::EXACT_UP_TO
+                                ? treads.tread(k, begin, end)
+                                : weightedTread(trace, begin, end);
+        if (!(t.weight > 0.0) || !(t.s2 > 0.0)) {
             continue;  // one sample: no slope
         }
-        squares = squares + (cross1 * cross1) / (variance * s2);
+        squares = squares + (t.cross1 * t.cross1) / (variance * t.s2);
         terms = terms + 1.0;
-        const double alpha = s3 / s2;
-        const double norm2 = s4 - alpha * s3 - s2 * (s2 / means.weight);
-        if (norm2 > 1e-9 * s4) {  // three samples or more
-            const double c2 = cross2 - alpha * cross1;
+        const double alpha = t.s3 / t.s2;
+        const double norm2 = t.s4 - alpha * t.s3 - t.s2 * (t.s2 / t.weight);
+        if (norm2 > 1e-9 * t.s4) {  // three samples or more
+            const double c2 = t.cross2 - alpha * t.cross1;
             squares = squares + (c2 * c2) / (variance * norm2);
             terms = terms + 1.0;
         }
