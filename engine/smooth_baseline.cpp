@@ -476,9 +476,8 @@ private:
 #endif
 };
 
-// The signature of a wander in standard deviations (see the top of the file):
-// about N(0, 1) on flat treads, a little below 0 since each breakpoint is
-// placed where its treads fit best; 0 for a trace of one segment.
+}  // namespace
+
 double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
 {
     if (breakpoints.empty() || !(variance > 0.0)) {
@@ -516,6 +515,8 @@ double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t
     }
     return terms > 0.0 ? (squares - terms) / std::sqrt(2.0 * terms) : 0.0;
 }
+
+namespace {
 
 // The alternation at one spacing, for at most `rounds` segmentations; the
 // last call of `segment` is on the trace less the `baseline` it leaves.
