@@ -178,6 +178,26 @@ std::size_t addBelow(const double* values, std::size_t size, double bound, PairS
     return count;
 }
 
+// values[j] = (z[j + lag] - z[j])^2 / 2 for j in [from, to), with SSE2
+// four at a time: each value is formed on its own, as in the plain loop.
+void writeHalfSquares(const double* z, std::int64_t from, std::int64_t to, std::int64_t lag, double* values)
+{
+    std::int64_t j = from;
+#ifdef NOISE_ESTIMATE_SSE2
+    const __m128d half = _mm_set1_pd(0.5);
+    for (; j + 4 <= to; j += 4) {
+        const __m128d a = _mm_sub_pd(_mm_loadu_pd(z + j + lag), _mm_loadu_pd(z + j));
+        const __m128d b = _mm_sub_pd(_mm_loadu_pd(z + j + lag + 2), _mm_loadu_pd(z + j + 2));
+        _mm_storeu_pd(values + j, _mm_mul_pd(half, _mm_mul_pd(a, a)));
+        _mm_storeu_pd(values + j + 2, _mm_mul_pd(half, _mm_mul_pd(b, b)));
+    }
+#endif
+    for (; j < to; ++j) {
+        const double difference = z[j + lag] - z[j];
+        values[j] = 0.5 * (difference * difference);
+    }
+}
+
 }  // namespace
 
 double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
@@ -200,10 +220,7 @@ double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int6
         const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
         if (trace.weights.empty()) {
-            for (std::int64_t j = begin; j + lag < end; ++j) {
-                const double difference = z[j + lag] - z[j];
-                values[j] = 0.5 * (difference * difference);
-            }
+            writeHalfSquares(z, begin, end - lag, lag, values);
             count = count + static_cast<std::size_t>(end - begin > lag ? end - begin - lag : 0);
         } else {
             const WeightedSquare square{z, trace.weights.data(), lag};

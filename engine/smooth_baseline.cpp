@@ -48,6 +48,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define SMOOTH_BASELINE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::int64_t FEWEST_INTERVALS = 4;
@@ -303,9 +308,176 @@ private:
     Band band_;
 };
 
-// The signature of a wander in standard deviations (see the top of the file):
-// about N(0, 1) on flat treads, a little below 0 since each breakpoint is
-// placed where its treads fit best; 0 for a trace of one segment.
+// One tread's sums about its means (d the position less its mean, r the
+// weighted residual of z from its mean): the sums of w d^2, w d^3, w d^4,
+// r d and r d^2, each in sample order.
+struct TreadSums {
+    double weight = 0.0;
+    double s2 = 0.0;
+    double s3 = 0.0;
+    double s4 = 0.0;
+    double cross1 = 0.0;
+    double cross2 = 0.0;
+};
+
+TreadSums weightedTread(const PreparedTrace& trace, std::int64_t begin, std::int64_t end)
+{
+    TreadSums sums;
+    const StretchMeans means = stretchMeans(trace, begin, end);
+    sums.weight = means.weight;
+    if (!(means.weight > 0.0)) {
+        return sums;
+    }
+    for (std::int64_t j = begin; j < end; ++j) {
+        const double w = trace.weight(j);
+        const double d = static_cast<double>(j - begin) - means.position;
+        const double d2 = d * d;
+        const double r = w * (trace.z[j] - means.z);
+        sums.s2 = sums.s2 + w * d2;
+        sums.s3 = sums.s3 + w * (d2 * d);
+        sums.s4 = sums.s4 + w * (d2 * d2);
+        sums.cross1 = sums.cross1 + r * d;
+        sums.cross2 = sums.cross2 + r * d2;
+    }
+    return sums;
+}
+
+// Without weights, weightedTread's doubles with less work: a weight of 1
+// leaves every product by it as it is, the tread's weight and sum of
+// positions are whole numbers every partial sum holds exactly (up to 2^26
+// samples), its sum of z is unweightedSegmentSums' (the same doubles), and
+// the sums of powers of d depend on the tread's length alone, so they are
+// formed once per length. The mean position is then (n - 1) / 2 exactly,
+// so d is a multiple of 1/2 below 2^26 and d + 1 is exact: d steps by 1
+// instead of being formed from j. With SSE2 two treads are summed side by
+// side, one in each half of a register, each in its own sample order.
+class UnweightedTreads {
+public:
+    static constexpr std::int64_t EXACT_UP_TO = std::int64_t{1} << 26;
+    static constexpr std::int64_t CACHED_UP_TO = 1 << 16;  // lengths whose powers are kept
+
+    // The sums of every tread, all of at most EXACT_UP_TO samples.
+    static void all(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                    std::vector<TreadSums>& treads)
+    {
+        const std::vector<double> zSums = unweightedSegmentSums(trace, breakpoints);
+        const std::size_t segments = breakpoints.size() + 1;
+        treads.assign(segments, TreadSums{});
+        std::vector<Powers> byLength;
+        std::vector<Tread> at(segments);
+        for (std::size_t k = 0; k < segments; ++k) {
+            const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+            const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+            const std::int64_t n = end - begin;
+            TreadSums& sums = treads[k];
+            sums.weight = static_cast<double>(n);
+            at[k] = Tread{trace.z + begin, n, 0.0, 0.0};
+            if (!(sums.weight > 0.0)) {
+                continue;
+            }
+            at[k].meanT = static_cast<double>(n * (n - 1) / 2) / sums.weight;
+            at[k].meanZ = zSums[k] / sums.weight;
+            const Powers powers = powersOf(n, at[k].meanT, byLength);
+            sums.s2 = powers.s2;
+            sums.s3 = powers.s3;
+            sums.s4 = powers.s4;
+        }
+        std::size_t k = 0;
+#ifdef SMOOTH_BASELINE_SSE2
+        for (; k + 2 <= segments; k += 2) {
+            crossesSideBySide(at[k], at[k + 1], treads[k], treads[k + 1]);
+        }
+#endif
+        for (; k < segments; ++k) {
+            crosses(at[k], 0, treads[k]);
+        }
+    }
+
+private:
+    struct Powers {
+        double s2 = 0.0;
+        double s3 = 0.0;
+        double s4 = 0.0;
+        bool known = false;
+    };
+    struct Tread {
+        const double* z;
+        std::int64_t n;
+        double meanT;
+        double meanZ;
+    };
+
+    static Powers powersOf(std::int64_t n, double meanT, std::vector<Powers>& byLength)
+    {
+        if (n <= CACHED_UP_TO && static_cast<std::size_t>(n) < byLength.size() &&
+            byLength[static_cast<std::size_t>(n)].known) {
+            return byLength[static_cast<std::size_t>(n)];
+        }
+        Powers powers;
+        double d = -meanT;
+        for (std::int64_t i = 0; i < n; ++i, d = d + 1.0) {
+            const double d2 = d * d;
+            powers.s2 = powers.s2 + d2;
+            powers.s3 = powers.s3 + d2 * d;
+            powers.s4 = powers.s4 + d2 * d2;
+        }
+        powers.known = true;
+        if (n <= CACHED_UP_TO) {
+            if (byLength.size() <= static_cast<std::size_t>(n)) {
+                byLength.resize(static_cast<std::size_t>(n) + 1);
+            }
+            byLength[static_cast<std::size_t>(n)] = powers;
+        }
+        return powers;
+    }
+
+    // The sums of r d and r d^2 over samples from..n-1, after those in sums.
+    static void crosses(const Tread& t, std::int64_t from, TreadSums& sums)
+    {
+        double cross1 = sums.cross1;
+        double cross2 = sums.cross2;
+        double d = static_cast<double>(from) - t.meanT;
+        for (std::int64_t i = from; i < t.n; ++i, d = d + 1.0) {
+            const double r = t.z[i] - t.meanZ;
+            cross1 = cross1 + r * d;
+            cross2 = cross2 + r * (d * d);
+        }
+        sums.cross1 = cross1;
+        sums.cross2 = cross2;
+    }
+
+#ifdef SMOOTH_BASELINE_SSE2
+    static void crossesSideBySide(const Tread& a, const Tread& b, TreadSums& sumsA, TreadSums& sumsB)
+    {
+        const std::int64_t shared = a.n < b.n ? a.n : b.n;
+        __m128d d = _mm_set_pd(-b.meanT, -a.meanT);
+        const __m128d meanZ = _mm_set_pd(b.meanZ, a.meanZ);
+        const __m128d one = _mm_set1_pd(1.0);
+        __m128d cross1 = _mm_setzero_pd();
+        __m128d cross2 = _mm_setzero_pd();
+        for (std::int64_t i = 0; i < shared; ++i) {
+            const __m128d z = _mm_loadh_pd(_mm_load_sd(a.z + i), b.z + i);
+            const __m128d r = _mm_sub_pd(z, meanZ);
+            cross1 = _mm_add_pd(cross1, _mm_mul_pd(r, d));
+            cross2 = _mm_add_pd(cross2, _mm_mul_pd(r, _mm_mul_pd(d, d)));
+            d = _mm_add_pd(d, one);
+        }
+        double c1[2];
+        double c2[2];
+        _mm_storeu_pd(c1, cross1);
+        _mm_storeu_pd(c2, cross2);
+        sumsA.cross1 = c1[0];
+        sumsA.cross2 = c2[0];
+        sumsB.cross1 = c1[1];
+        sumsB.cross2 = c2[1];
+        crosses(a, shared, sumsA);
+        crosses(b, shared, sumsB);
+    }
+#endif
+};
+
+}  // namespace
+
 double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
 {
     if (breakpoints.empty() || !(variance > 0.0)) {
@@ -317,46 +489,34 @@ double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t
     // flat tread, so their squares sum to about their count.
     double squares = 0.0;
     double terms = 0.0;
-    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
-        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        const StretchMeans means = stretchMeans(trace, begin, end);
-        if (!(means.weight > 0.0)) {
-            continue;
+    std::vector<TreadSums> treads;
+    if (trace.weights.empty() && trace.count <= UnweightedTreads::EXACT_UP_TO) {
+        UnweightedTreads::all(trace, breakpoints, treads);
+    } else {
+        for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+            const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+            const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+            treads.push_back(weightedTread(trace, begin, end));
         }
-        const double meanT = means.position;
-        const double meanZ = means.z;
-        double s2 = 0.0;
-        double s3 = 0.0;
-        double s4 = 0.0;
-        double cross1 = 0.0;
-        double cross2 = 0.0;
-        for (std::int64_t j = begin; j < end; ++j) {
-            const double w = trace.weight(j);
-            const double d = static_cast<double>(j - begin) - meanT;
-            const double d2 = d * d;
-            const double r = w * (trace.z[j] - meanZ);
-            s2 = s2 + w * d2;
-            s3 = s3 + w * (d2 * d);
-            s4 = s4 + w * (d2 * d2);
-            cross1 = cross1 + r * d;
-            cross2 = cross2 + r * d2;
-        }
-        if (!(s2 > 0.0)) {
+    }
+    for (const TreadSums& t : treads) {
+        if (!(t.weight > 0.0) || !(t.s2 > 0.0)) {
             continue;  // one sample: no slope
         }
-        squares = squares + (cross1 * cross1) / (variance * s2);
+        squares = squares + (t.cross1 * t.cross1) / (variance * t.s2);
         terms = terms + 1.0;
-        const double alpha = s3 / s2;
-        const double norm2 = s4 - alpha * s3 - s2 * (s2 / means.weight);
-        if (norm2 > 1e-9 * s4) {  // three samples or more
-            const double c2 = cross2 - alpha * cross1;
+        const double alpha = t.s3 / t.s2;
+        const double norm2 = t.s4 - alpha * t.s3 - t.s2 * (t.s2 / t.weight);
+        if (norm2 > 1e-9 * t.s4) {  // three samples or more
+            const double c2 = t.cross2 - alpha * t.cross1;
             squares = squares + (c2 * c2) / (variance * norm2);
             terms = terms + 1.0;
         }
     }
     return terms > 0.0 ? (squares - terms) / std::sqrt(2.0 * terms) : 0.0;
 }
+
+namespace {
 
 // The alternation at one spacing, for at most `rounds` segmentations; the
 // last call of `segment` is on the trace less the `baseline` it leaves.

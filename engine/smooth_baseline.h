@@ -10,6 +10,12 @@
 #include <functional>
 #include <vector>
 
+// The signature of a wander in standard deviations, which treadsWander
+// compares with its bound: about N(0, 1) on flat treads, 0 for a trace of one
+// segment. A trace without weights gives the doubles of the same trace with
+// weights of 1 (a shorter route to them).
+double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance);
+
 // Whether the treads of a staircase show the signature of a wander: the
 // slopes of neighbouring treads (each in standard errors, at the long-run
 // noise `variance`) agree in sign far more than noise lets them.
