@@ -114,6 +114,18 @@ std::vector<std::int64_t> oneInThree(const std::vector<std::int64_t>& steps)
     return found;
 }
 
+// Adds AR(1) noise of lag-1 correlation rho and variance 1 to x.
+void addAr1Noise(std::vector<double>& x, double rho, unsigned seed)
+{
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> normal;
+    double e = 0.0;
+    for (double& value : x) {
+        e = rho * e + std::sqrt(1.0 - rho * rho) * normal(random);
+        value = value + e;
+    }
+}
+
 TEST(NoiseEstimate, TrimmedMeanSquareAsTheSortedReference)
 {
     const Scenario scenarios[] = {
@@ -213,14 +225,8 @@ TEST(NoiseEstimate, MissedStepsLeaveTheNoiseOfAllPairs)
         }
         // AR(1) noise of rho 0.5 (a fit of one step where there is none)
         // stays correlated.
-        std::mt19937_64 random(seed);
-        std::normal_distribution<double> normal;
-        std::vector<double> ar(static_cast<std::size_t>(count));
-        double e = 0.0;
-        for (std::int64_t j = 0; j < count; ++j) {
-            e = 0.5 * e + std::sqrt(0.75) * normal(random);
-            ar[static_cast<std::size_t>(j)] = e;
-        }
+        std::vector<double> ar(static_cast<std::size_t>(count), 0.0);
+        addAr1Noise(ar, 0.5, seed);
         trace.z = ar.data();
         const std::vector<std::int64_t> none{count / 2};
         const NoiseEstimate correlated = differenceNoise(trace, none, scratch, false, true);
@@ -257,14 +263,8 @@ TEST(NoiseEstimate, TheThirdLagTellsMissedStepsFromCorrelatedNoise)
 
         for (const double rho : {0.1, 0.2}) {
             SCOPED_TRACE("rho " + std::to_string(rho));
-            std::mt19937_64 random(seed);
-            std::normal_distribution<double> normal;
             std::vector<double> x = staircase(count, steps, 2.5, 0.0, seed);
-            double e = 0.0;
-            for (std::int64_t j = 0; j < count; ++j) {
-                e = rho * e + std::sqrt(1.0 - rho * rho) * normal(random);
-                x[static_cast<std::size_t>(j)] = x[static_cast<std::size_t>(j)] + e;
-            }
+            addAr1Noise(x, rho, seed);
             trace.z = x.data();
             const NoiseEstimate plain = differenceNoise(trace, steps, scratch);
             const NoiseEstimate correlated = differenceNoise(trace, steps, scratch, false, true);

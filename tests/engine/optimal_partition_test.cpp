@@ -61,6 +61,28 @@ PreparedTrace traceOf(std::vector<double>& z)
     return trace;
 }
 
+// The positions of the cuts a partition chose.
+std::vector<std::int64_t> positionsOf(const Partition& result, const std::vector<std::int64_t>& cuts)
+{
+    std::vector<std::int64_t> positions;
+    for (const std::size_t k : result.chosen) positions.push_back(cuts[k]);
+    return positions;
+}
+
+// A staircase in unit noise: a step of stepScale normal deviates before
+// about one sample in stepOdds.
+std::vector<double> randomStaircase(std::mt19937_64& random, std::normal_distribution<double>& normal,
+                                    std::int64_t count, std::uint64_t stepOdds, double stepScale)
+{
+    std::vector<double> z(count);
+    double level = 0.0;
+    for (auto& v : z) {
+        if (random() % stepOdds == 0) level += stepScale * normal(random);
+        v = level + normal(random);
+    }
+    return z;
+}
+
 }  // namespace
 
 TEST(OptimalPartition, ReachesTheOptimumOfThePlainRecursion)
@@ -69,12 +91,7 @@ TEST(OptimalPartition, ReachesTheOptimumOfThePlainRecursion)
     std::normal_distribution<double> normal;
     for (int trial = 0; trial < 400; ++trial) {
         const std::int64_t count = 5 + static_cast<std::int64_t>(random() % 60);
-        std::vector<double> z(count);
-        double level = 0.0;
-        for (auto& v : z) {
-            if (random() % 9 == 0) level += 3.0 * normal(random);
-            v = level + normal(random);
-        }
+        std::vector<double> z = randomStaircase(random, normal, count, 9, 3.0);
         std::vector<std::int64_t> cuts;
         for (std::int64_t p = 1; p < count; ++p)
             if (random() % 3 != 0) cuts.push_back(p);
@@ -83,8 +100,7 @@ TEST(OptimalPartition, ReachesTheOptimumOfThePlainRecursion)
         PreparedTrace trace = traceOf(z);
         const Partition result =
             optimalPartition(intervalMoments(trace, cuts), cuts, count, penalty, minSegment);
-        std::vector<std::int64_t> chosen;
-        for (const std::size_t k : result.chosen) chosen.push_back(cuts[k]);
+        const std::vector<std::int64_t> chosen = positionsOf(result, cuts);
         const double expected = plainOptimum(z, cuts, penalty, minSegment);
         if (!std::isfinite(expected)) {
             EXPECT_TRUE(chosen.empty());
@@ -113,12 +129,7 @@ TEST(OptimalPartition, PruningAllowsForTheShortChargeOfTheNextSegment)
     for (const double shortWeight : shortWeights) {
         for (int trial = 0; trial < 1500; ++trial) {
             const std::int64_t count = 6 + static_cast<std::int64_t>(random() % 30);
-            std::vector<double> z(count);
-            double level = 0.0;
-            for (auto& v : z) {
-                if (random() % 4 == 0) level += 4.0 * normal(random);
-                v = level + normal(random);
-            }
+            std::vector<double> z = randomStaircase(random, normal, count, 4, 4.0);
             // Gaps of 1 to 6 samples between cuts: close pairs beside wider spans.
             std::vector<std::int64_t> cuts;
             for (std::int64_t p = 1 + static_cast<std::int64_t>(random() % 3); p < count;
@@ -129,8 +140,7 @@ TEST(OptimalPartition, PruningAllowsForTheShortChargeOfTheNextSegment)
             PreparedTrace trace = traceOf(z);
             const Partition result =
                 optimalPartition(intervalMoments(trace, cuts), cuts, count, penalty, minSegment, shortWeight);
-            std::vector<std::int64_t> chosen;
-            for (const std::size_t k : result.chosen) chosen.push_back(cuts[k]);
+            const std::vector<std::int64_t> chosen = positionsOf(result, cuts);
             const double expected = plainOptimum(z, cuts, penalty, minSegment, shortWeight);
             if (!std::isfinite(expected)) {
                 EXPECT_TRUE(chosen.empty());
@@ -285,8 +295,7 @@ TEST(OptimalPartition, ExactCountsInAGapAreTheBestAmongTheCutsBelow)
                 }
                 if (admissible) bestCost = std::min(bestCost, costOf(z, chosen, used));
             }
-            std::vector<std::int64_t> found;
-            for (const std::size_t k : result.chosen) found.push_back(cuts[k]);
+            const std::vector<std::int64_t> found = positionsOf(result, cuts);
             EXPECT_NEAR(costOf(z, found, used), bestCost, 1e-9 * (1.0 + std::fabs(bestCost))) << trial;
             EXPECT_NEAR(result.cost, bestCost, 1e-9 * (1.0 + std::fabs(bestCost))) << trial;
         }
@@ -439,8 +448,7 @@ TEST(OptimalPartition, BoundedStepsAreTheCrossingOfThePenaltyPath)
                 Partition result;
                 const double used = boundedPartition(intervals, cuts, count, lambda0, minSegment,
                                                      static_cast<std::int64_t>(k), result, hint);
-                std::vector<std::int64_t> found;
-                for (const std::size_t index : result.chosen) found.push_back(cuts[index]);
+                const std::vector<std::int64_t> found = positionsOf(result, cuts);
                 const auto match = std::find_if(expected.begin(), expected.end(), [&](const Bounded& b) {
                     return b.cuts == found && std::fabs(used - b.penalty) <= 1e-9 * b.penalty;
                 });
