@@ -1,6 +1,7 @@
 #include "candidates.h"
 
 #include "exact_math.h"
+#include "huge_pages.h"
 
 #include "worker_pool.h"
 
@@ -42,6 +43,9 @@ void CandidateScan::keep(std::int64_t i, double size, bool up)
         return;
     }
     lastKept_[side] = static_cast<std::int64_t>(candidates.size());
+    if (candidates.size() == candidates.capacity()) {
+        reserveHugePages(candidates, 2 * candidates.size() + 64);
+    }
     candidates.push_back(Candidate{i, window_, strength});
 }
 
@@ -193,7 +197,7 @@ void windowCandidates(const PreparedTrace& trace, const std::vector<std::int32_t
             total = total + found.size();
         }
     }
-    candidates.reserve(total);
+    reserveHugePages(candidates, total);
     for (GroupScans& group : scans) {
         for (std::vector<Candidate>& found : group.found) {
             candidates.insert(candidates.end(), found.begin(), found.end());
@@ -257,7 +261,7 @@ void settleCandidates(const PreparedTrace& trace, std::vector<Candidate>& candid
         firstValid = firstValid + 1;
     }
     std::vector<Candidate> kept;
-    kept.reserve(candidates.size());
+    reserveHugePages(kept, candidates.size());
     for (Candidate c : candidates) {
         while (c.position < trace.count && !(trace.weight(c.position) > 0.0)) {
             c.position = c.position + 1;

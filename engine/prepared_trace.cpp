@@ -1,6 +1,7 @@
 #include "prepared_trace.h"
 
 #include "exact_math.h"
+#include "huge_pages.h"
 #include "order_statistic.h"
 
 #include <algorithm>
@@ -155,7 +156,7 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
     // The shifted samples into z (0 outside the fit) and, packed, into the
     // scratch memory for their median; then z centred.
     const PowerOfTwo scale(-trace.shift);
-    scratch.reserve(selectionMemory(static_cast<std::size_t>(count)));
+    reserveHugePages(scratch, selectionMemory(static_cast<std::size_t>(count)));
     std::size_t entering = 0;
     if (trace.valid == count) {
         // Every sample enters: z as it is, copied whole (no zeros written
@@ -191,6 +192,7 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
         // Weights scaled by a power of two first (no overflow in their sum),
         // then to mean 1 over the samples that enter the fit.
         const int weightShift = largestWeight > 0.0 ? nearestPowerOfTwo(largestWeight) : 0;
+        reserveHugePages(trace.weights, static_cast<std::size_t>(count));
         trace.weights.assign(count, 0.0);
         double total = 0.0;
         for (std::int64_t j = 0; j < count; ++j) {
