@@ -14,7 +14,7 @@
 // a transpose, one by one only where a lane's block straddles an end. The
 // sample at i - 1 is the same for every lane and is broadcast.
 //
-// The results of a chunk go into a small buffer per lane (CHUNK values and
+// The results of a chunk go into a small buffer per lane (WINDOW_CHUNK values and
 // the two before them, carried over), never into an array of the trace's
 // length. While they are still in registers, every lane's positions are
 // tested for candidates (|value| reaches the consumer's bound and peaks),
@@ -291,8 +291,8 @@ struct WeightedWindowChains {
         LANES_UNROLL
         for (int v = 0; v < V; ++v)
             rightWeight[v] = rightSum[v] = T{};
-        for (std::int64_t j0 = 0; j0 < longest; j0 += CHUNK) {
-            const std::int64_t j1 = std::min(longest, j0 + CHUNK);
+        for (std::int64_t j0 = 0; j0 < longest; j0 += WINDOW_CHUNK) {
+            const std::int64_t j1 = std::min(longest, j0 + WINDOW_CHUNK);
             for (std::int64_t j = j0; j < j1; ++j)
                 for (int k = 0; k < G; ++k) {
                     const bool inside = j < g.windows[k];
@@ -335,7 +335,7 @@ struct WeightedWindowChains {
 // Scratch of a window group: the two streams (signal and, weighted,
 // weights), then each lane's output buffer, then the flags, then their
 // summary.
-constexpr std::size_t windowOutputStride = static_cast<std::size_t>(CHUNK) + 8;
+constexpr std::size_t windowOutputStride = static_cast<std::size_t>(WINDOW_CHUNK) + 8;
 
 template <int W, int V, class Chains>
 LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
@@ -343,7 +343,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     constexpr int G = W * V;
     constexpr bool weighted = !std::is_same_v<Chains, UnweightedWindowChains<W, V>>;
     using T = typename Vector<W>::type;
-    constexpr std::size_t stream = static_cast<std::size_t>(CHUNK) * G;
+    constexpr std::size_t stream = static_cast<std::size_t>(WINDOW_CHUNK) * G;
     double* eRows = rows;
     double* dRows = rows + stream;
     double* ewRows = rows + 2 * stream;
@@ -353,7 +353,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     // has a candidate; bit b % 64 of summary[b / 64 * G + k]: whether it
     // has one in block b (64 blocks in a word, which the scan takes whole).
     auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputStride * G);
-    constexpr std::int64_t blocks = CHUNK / W;
+    constexpr std::int64_t blocks = WINDOW_CHUNK / W;
     constexpr std::int64_t summaryWords = (blocks + 63) / 64;
     std::int64_t* summary = flags + blocks * G;
 
@@ -374,8 +374,8 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
         tests[v] = CandidateTest<W>{T{}, {}, {}};
     const double upBound = std::max(g.bound, std::numeric_limits<double>::denorm_min());
     const double downBound = -std::max(g.bound, 0.0);
-    for (std::int64_t i0 = 1; i0 < g.count; i0 += CHUNK) {
-        const std::int64_t i1 = std::min(i0 + CHUNK, g.count);
+    for (std::int64_t i0 = 1; i0 < g.count; i0 += WINDOW_CHUNK) {
+        const std::int64_t i1 = std::min(i0 + WINDOW_CHUNK, g.count);
         fillOffsetRows<W, V, weighted>(g, leaving, i0, i1, eRows, ewRows);
         fillOffsetRows<W, V, weighted>(g, entering, i0, i1, dRows, dwRows);
         std::memset(flags, 0, sizeof(std::int64_t) * static_cast<std::size_t>(blocks * G));

@@ -29,6 +29,13 @@ constexpr int MAX_GROUP = 16;
 // for the rows to stay in the core's caches.
 constexpr std::int64_t CHUNK = 512;
 
+// Positions a pass over the windows of one trace (lane_kernel_windows.h)
+// takes at a time: its scratch per position is larger (two streams, an
+// output and flags per lane), and at 128 the rows and outputs of 8 lanes
+// (24 KB) stay in the first-level cache; at 512 they do not, and a pass of
+// 8 windows took about 10 % longer (measured at 10^6 samples, AVX2).
+constexpr std::int64_t WINDOW_CHUNK = 128;
+
 struct GroupLane {
     const double* signal;
     const double* weights;   // null in the unweighted form
@@ -75,13 +82,13 @@ struct WindowGroup {
 using WindowKernel = void (*)(const WindowGroup& group, double* rows);
 
 // Doubles of scratch a window kernel of `groupSize` lanes needs: four
-// streams of CHUNK rows, an output buffer of CHUNK + 8 values per lane,
+// streams of WINDOW_CHUNK rows, an output buffer of WINDOW_CHUNK + 8 values per lane,
 // flags (64 bits: a bit per position) per lane and block of positions, at
 // most one block per position, and their summary (a bit per block).
 constexpr std::size_t windowScratchDoubles(int groupSize)
 {
     const auto lanes = static_cast<std::size_t>(groupSize);
-    const auto chunk = static_cast<std::size_t>(CHUNK);
+    const auto chunk = static_cast<std::size_t>(WINDOW_CHUNK);
     return 4 * chunk * lanes + (chunk + 8) * lanes + chunk * lanes + (chunk / 64 + 1) * lanes;
 }
 

@@ -97,14 +97,15 @@ protected:
     }
 };
 
-// Lengths around the lane width, the chunk and the group; windows from 1 to
+// Lengths around the lane width, the chunks (128 and 512 positions) and the
+// group; windows from 1 to
 // the whole trace, more of them than a group holds, in no order, with
 // repeats and with ones longer than the trace (left out).
 TEST_P(WindowCandidates, EqualWindowByWindow)
 {
     Random random(0x51d0e);
     for (const double weightedShare : {0.0, 1.0}) {
-        for (const std::int32_t count : {1, 2, 3, 5, 8, 17, 511, 512, 513, 1027, 2600}) {
+        for (const std::int32_t count : {1, 2, 3, 5, 8, 17, 129, 130, 511, 512, 513, 1027, 2600}) {
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE((weightedShare > 0 ? "weighted, " : "unweighted, ") + std::to_string(count) +
                              " samples, round " + std::to_string(round));
