@@ -14,21 +14,29 @@
 // a transpose, one by one only where a lane's block straddles an end. The
 // sample at i - 1 is the same for every lane and is broadcast.
 //
-// The results of a chunk go into a small buffer per lane (WINDOW_CHUNK values and
-// the two before them, carried over), never into an array of the trace's
-// length. While they are still in registers, every lane's positions are
-// tested for candidates (|value| reaches the consumer's bound and peaks),
-// all lanes at once, and each block of W positions gets a lane's flags, one
-// bit per position that passes; the consumer takes those positions as they
-// are, without a second test (at short windows few positions of a noisy
-// trace reach the bound; at long ones many do, but only about one in four
-// of those peaks).
+// The results of a chunk go into a small buffer, interleaved like the rows
+// (WINDOW_CHUNK rows and the two before them, carried over), never into an
+// array of the trace's length: stored as they come, without the transpose
+// a buffer per lane would need. While they are still in registers, every
+// lane's positions are tested for candidates (|value| reaches the
+// consumer's bound and peaks), all lanes at once, and each block of W
+// positions gets a lane's flags, one bit per position that passes; the
+// consumer takes those positions as they are, without a second test (at
+// short windows few positions of a noisy trace reach the bound; at long
+// ones many do, but only about one in four of those peaks).
 //
-// Cost (AVX2, 8 lanes, 10^6 samples, measured): a pass of 8 windows takes
-// about 9 ms, against about 3.5 ms for each window's stepStatistic alone
-// and nearly as much again for its scan; a third of the pass is the
-// interleaving of the two streams, a fifth the candidate test. A pass costs
-// the same however many of its lanes carry a window.
+// Cost (AVX2, 8 lanes, 10^6 samples, measured on a Zen 3): a pass of 8
+// windows takes about 8 ms, against about 3.5 ms for each window's
+// stepStatistic alone and nearly as much again for its scan. The loop is
+// bound by its instructions, not by the chain's latency nor the divider: a
+// pass of 4, 8, 12 or 16 lanes costs about the same per vector of lanes.
+// Of a pass, the interleaving of the two streams takes about a third, the
+// candidate test a quarter, the divisions a seventh. Leaving out the test
+// and the divisions in blocks where no value reaches the bound would pay
+// only at short windows: on a trace with a step every 100 samples, 72 % of
+// the blocks of windows 2 to 16 have none, 1 % of those of windows 32 to
+// 256, none beyond. A pass costs the same however many of its lanes carry a
+// window.
 #ifndef ENGINE_LANE_KERNEL_WINDOWS_H
 #define ENGINE_LANE_KERNEL_WINDOWS_H
 
@@ -335,7 +343,8 @@ struct WeightedWindowChains {
 // Scratch of a window group: the two streams (signal and, weighted,
 // weights), then each lane's output buffer, then the flags, then their
 // summary.
-constexpr std::size_t windowOutputStride = static_cast<std::size_t>(WINDOW_CHUNK) + 8;
+// Rows of the output buffer: the chunk's positions and the two before them.
+constexpr std::size_t windowOutputRows = static_cast<std::size_t>(WINDOW_CHUNK) + 8;
 
 template <int W, int V, class Chains>
 LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
@@ -352,7 +361,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     // flags[b * G + k]: the positions of block b of the chunk where lane k
     // has a candidate; bit b % 64 of summary[b / 64 * G + k]: whether it
     // has one in block b (64 blocks in a word, which the scan takes whole).
-    auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputStride * G);
+    auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputRows * G);
     constexpr std::int64_t blocks = WINDOW_CHUNK / W;
     constexpr std::int64_t summaryWords = (blocks + 63) / 64;
     std::int64_t* summary = flags + blocks * G;
@@ -362,8 +371,8 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
         entering[k] = g.windows[k] - 1;
         leaving[k] = -g.windows[k] - 1;
         // Before position 1: nothing, then the statistic's 0 at position 0.
-        outputs[k * windowOutputStride] = 0.0;
-        outputs[k * windowOutputStride + 1] = 0.0;
+        outputs[k] = 0.0;
+        outputs[G + k] = 0.0;
     }
     Chains chains;
     chains.start(g, eRows, ewRows);
@@ -412,10 +421,9 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
                 std::memcpy(&flagged, word, sizeof flagged);
                 flagged |= anyBit<W>(found) << (block % 64);
                 std::memcpy(word, &flagged, sizeof flagged);
-                transpose<W>(r[v]);
                 LANES_UNROLL
-                for (int w = 0; w < W; ++w)
-                    store(outputs + (v * W + w) * windowOutputStride + 2 + (i - i0), r[v][w]);
+                for (int t = 0; t < W; ++t)
+                    store(outputs + (2 + i - i0 + t) * G + v * W, r[v][t]);
             }
         }
         // The last positions of the trace, fewer than W: their block is
@@ -431,22 +439,13 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];
             const double movingWeight = weighted ? g.weights[i - 1] : 0.0;
             LANES_UNROLL
-            for (int v = 0; v < V; ++v) {
-                double values[W];
-                store(values, chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving,
-                                          movingWeight));
-                for (int w = 0; w < W; ++w) {
-                    const int k = v * W + w;
-                    outputs[k * windowOutputStride + 2 + (i - i0)] = values[w];
-                }
-            }
+            for (int v = 0; v < V; ++v)
+                store(outputs + (2 + i - i0) * G + v * W,
+                      chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving, movingWeight));
         }
-        for (int k = 0; k < g.lanes; ++k) {
-            double* values = outputs + k * windowOutputStride;
-            g.sink(g.context, WindowChunk{k, i0, i1, values, flags + k, summary + k, G, W});
-            values[0] = values[i1 - i0];
-            values[1] = values[i1 - i0 + 1];
-        }
+        for (int k = 0; k < g.lanes; ++k)
+            g.sink(g.context, WindowChunk{k, i0, i1, outputs + k, G, flags + k, summary + k, G, W});
+        std::memmove(outputs, outputs + (i1 - i0) * G, sizeof(double) * 2 * G);
     }
 }
 
