@@ -8,8 +8,8 @@
 // from the collection kernel is the layout: every lane reads the same trace
 // but at its own offsets, the entering sample at i + n_k - 1 and the leaving
 // one at i - n_k - 1, each mirrored at the trace's ends. Two streams of rows
-// per chunk hold them interleaved (row r, slot k: lane k's sample for
-// position i0 + r); they are filled W lanes by W positions at a time with
+// (for WINDOW_ROWS positions at a time) hold them interleaved (row r, slot
+// k: lane k's sample for position i0 + r); they are filled W lanes by W positions at a time with
 // one load per lane (reversed where the lane reads a mirrored stretch) and
 // a transpose, one by one only where a lane's block straddles an end. The
 // sample at i - 1 is the same for every lane and is broadcast.
@@ -299,8 +299,8 @@ struct WeightedWindowChains {
         LANES_UNROLL
         for (int v = 0; v < V; ++v)
             rightWeight[v] = rightSum[v] = T{};
-        for (std::int64_t j0 = 0; j0 < longest; j0 += WINDOW_CHUNK) {
-            const std::int64_t j1 = std::min(longest, j0 + WINDOW_CHUNK);
+        for (std::int64_t j0 = 0; j0 < longest; j0 += WINDOW_ROWS) {
+            const std::int64_t j1 = std::min(longest, j0 + WINDOW_ROWS);
             for (std::int64_t j = j0; j < j1; ++j)
                 for (int k = 0; k < G; ++k) {
                     const bool inside = j < g.windows[k];
@@ -352,7 +352,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     constexpr int G = W * V;
     constexpr bool weighted = !std::is_same_v<Chains, UnweightedWindowChains<W, V>>;
     using T = typename Vector<W>::type;
-    constexpr std::size_t stream = static_cast<std::size_t>(WINDOW_CHUNK) * G;
+    constexpr std::size_t stream = static_cast<std::size_t>(WINDOW_ROWS) * G;
     double* eRows = rows;
     double* dRows = rows + stream;
     double* ewRows = rows + 2 * stream;
@@ -385,66 +385,71 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     const double downBound = -std::max(g.bound, 0.0);
     for (std::int64_t i0 = 1; i0 < g.count; i0 += WINDOW_CHUNK) {
         const std::int64_t i1 = std::min(i0 + WINDOW_CHUNK, g.count);
-        fillOffsetRows<W, V, weighted>(g, leaving, i0, i1, eRows, ewRows);
-        fillOffsetRows<W, V, weighted>(g, entering, i0, i1, dRows, dwRows);
         std::memset(flags, 0, sizeof(std::int64_t) * static_cast<std::size_t>(blocks * G));
         std::memset(summary, 0, sizeof(std::int64_t) * static_cast<std::size_t>(summaryWords * G));
         std::int64_t i = i0;
-        for (; i + W <= i1; i += W) {
-            const std::int64_t row = (i - i0) * G;
-            T r[V][W];
-            LANES_UNROLL
-            for (int t = 0; t < W; ++t) {
-                const std::int64_t at = row + t * G;
-                const double moving = weighted ? g.signal[i + t - 1] * g.weights[i + t - 1] : g.signal[i + t - 1];
-                const double movingWeight = weighted ? g.weights[i + t - 1] : 0.0;
+        // The rows for WINDOW_ROWS positions from j0 at a time (a multiple
+        // of W: the blocks stay those of the chunk).
+        for (std::int64_t j0 = i0; j0 < i1; j0 += WINDOW_ROWS) {
+            const std::int64_t j1 = std::min(j0 + WINDOW_ROWS, i1);
+            fillOffsetRows<W, V, weighted>(g, leaving, j0, j1, eRows, ewRows);
+            fillOffsetRows<W, V, weighted>(g, entering, j0, j1, dRows, dwRows);
+            for (; i + W <= j1; i += W) {
+                const std::int64_t row = (i - j0) * G;
+                T r[V][W];
+                LANES_UNROLL
+                for (int t = 0; t < W; ++t) {
+                    const std::int64_t at = row + t * G;
+                    const double moving = weighted ? g.signal[i + t - 1] * g.weights[i + t - 1] : g.signal[i + t - 1];
+                    const double movingWeight = weighted ? g.weights[i + t - 1] : 0.0;
+                    LANES_UNROLL
+                    for (int v = 0; v < V; ++v)
+                        r[v][t] = chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving,
+                                              movingWeight);
+                }
+                const std::int64_t block = (i - i0) / W;
+                LANES_UNROLL
+                for (int v = 0; v < V; ++v) {
+                    // The candidates among positions i - 1 .. i + W - 2, whose
+                    // neighbours after are known now: bit t of a lane's flags
+                    // for position i - 1 + t.
+                    using M = typename Bits<W>::type;
+                    const M one = M{} + 1;
+                    auto found = tests[v].next(r[v][0], upBound, downBound) & one;
+                    LANES_UNROLL
+                    for (int t = 1; t < W; ++t)
+                        found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
+                    std::memcpy(flags + block * G + v * W, &found, sizeof found);
+                    M flagged;
+                    std::int64_t* word = summary + block / 64 * G + v * W;
+                    std::memcpy(&flagged, word, sizeof flagged);
+                    flagged |= anyBit<W>(found) << (block % 64);
+                    std::memcpy(word, &flagged, sizeof flagged);
+                    LANES_UNROLL
+                    for (int t = 0; t < W; ++t)
+                        store(outputs + (2 + i - i0 + t) * G + v * W, r[v][t]);
+                }
+            }
+            // The last positions of the trace, fewer than W: their block is
+            // looked at whole (all flags set, which no W bits of positions are).
+            if (i < j1)
+                for (int k = 0; k < G; ++k) {
+                    const std::int64_t block = (i - i0) / W;
+                    flags[block * G + k] = -1;
+                    summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
+                }
+            for (; i < j1; ++i) {
+                const std::int64_t at = (i - j0) * G;
+                const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];
+                const double movingWeight = weighted ? g.weights[i - 1] : 0.0;
                 LANES_UNROLL
                 for (int v = 0; v < V; ++v)
-                    r[v][t] = chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving,
-                                          movingWeight);
+                    store(outputs + (2 + i - i0) * G + v * W,
+                          chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving, movingWeight));
             }
-            const std::int64_t block = (i - i0) / W;
-            LANES_UNROLL
-            for (int v = 0; v < V; ++v) {
-                // The candidates among positions i - 1 .. i + W - 2, whose
-                // neighbours after are known now: bit t of a lane's flags
-                // for position i - 1 + t.
-                using M = typename Bits<W>::type;
-                const M one = M{} + 1;
-                auto found = tests[v].next(r[v][0], upBound, downBound) & one;
-                LANES_UNROLL
-                for (int t = 1; t < W; ++t)
-                    found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
-                std::memcpy(flags + block * G + v * W, &found, sizeof found);
-                M flagged;
-                std::int64_t* word = summary + block / 64 * G + v * W;
-                std::memcpy(&flagged, word, sizeof flagged);
-                flagged |= anyBit<W>(found) << (block % 64);
-                std::memcpy(word, &flagged, sizeof flagged);
-                LANES_UNROLL
-                for (int t = 0; t < W; ++t)
-                    store(outputs + (2 + i - i0 + t) * G + v * W, r[v][t]);
-            }
-        }
-        // The last positions of the trace, fewer than W: their block is
-        // looked at whole (all flags set, which no W bits of positions are).
-        if (i < i1)
-            for (int k = 0; k < G; ++k) {
-                const std::int64_t block = (i - i0) / W;
-                flags[block * G + k] = -1;
-                summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
-            }
-        for (; i < i1; ++i) {
-            const std::int64_t at = (i - i0) * G;
-            const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];
-            const double movingWeight = weighted ? g.weights[i - 1] : 0.0;
-            LANES_UNROLL
-            for (int v = 0; v < V; ++v)
-                store(outputs + (2 + i - i0) * G + v * W,
-                      chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving, movingWeight));
         }
         for (int k = 0; k < g.lanes; ++k)
-            g.sink(g.context, WindowChunk{k, i0, i1, outputs + k, G, flags + k, summary + k, G, W});
+            g.sink(g.context, WindowChunk{g.firstLane + k, i0, i1, outputs + k, G, flags + k, summary + k, G, W});
         std::memmove(outputs, outputs + (i1 - i0) * G, sizeof(double) * 2 * G);
     }
 }
