@@ -117,7 +117,7 @@ void scanChunk(void* context, const engine::WindowChunk& chunk)
 {
     auto& group = *static_cast<GroupScans*>(context);
     CandidateScan& scan = group.scans[static_cast<std::size_t>(chunk.lane)];
-    const auto at = [&](std::int64_t p) -> const double& { return chunk.values[p - chunk.first + 2]; };
+    const auto at = [&](std::int64_t p) { return chunk.values[(p - chunk.first + 2) * chunk.valueStride]; };
     const std::int64_t last = chunk.end - 1;
     const std::int64_t blocks = (last - (chunk.first - 1) + chunk.block - 1) / chunk.block;
     // The flagged blocks of 64 at a time from their summary, in order, and
@@ -134,8 +134,15 @@ void scanChunk(void* context, const engine::WindowChunk& chunk)
             if (word == -1) {
                 const std::int64_t begin = std::max<std::int64_t>(from, 1);
                 const std::int64_t to = std::min(from + chunk.block, last);
-                if (begin < to) {
-                    scan.visitRun(begin, &at(begin), to - begin);
+                // The values side by side, with their neighbours, a piece at
+                // a time.
+                for (std::int64_t start = begin; start < to; start += 64) {
+                    const std::int64_t n = std::min<std::int64_t>(to - start, 64);
+                    double run[66];
+                    for (std::int64_t p = start - 1; p <= start + n; ++p) {
+                        run[p - start + 1] = at(p);
+                    }
+                    scan.visitRun(start, run + 1, n);
                 }
                 continue;
             }

@@ -8,27 +8,35 @@
 // from the collection kernel is the layout: every lane reads the same trace
 // but at its own offsets, the entering sample at i + n_k - 1 and the leaving
 // one at i - n_k - 1, each mirrored at the trace's ends. Two streams of rows
-// per chunk hold them interleaved (row r, slot k: lane k's sample for
-// position i0 + r); they are filled W lanes by W positions at a time with
+// (for WINDOW_ROWS positions at a time) hold them interleaved (row r, slot
+// k: lane k's sample for position i0 + r); they are filled W lanes by W positions at a time with
 // one load per lane (reversed where the lane reads a mirrored stretch) and
 // a transpose, one by one only where a lane's block straddles an end. The
 // sample at i - 1 is the same for every lane and is broadcast.
 //
-// The results of a chunk go into a small buffer per lane (CHUNK values and
-// the two before them, carried over), never into an array of the trace's
-// length. While they are still in registers, every lane's positions are
-// tested for candidates (|value| reaches the consumer's bound and peaks),
-// all lanes at once, and each block of W positions gets a lane's flags, one
-// bit per position that passes; the consumer takes those positions as they
-// are, without a second test (at short windows few positions of a noisy
-// trace reach the bound; at long ones many do, but only about one in four
-// of those peaks).
+// The results of a chunk go into a small buffer, interleaved like the rows
+// (WINDOW_CHUNK rows and the two before them, carried over), never into an
+// array of the trace's length: stored as they come, without the transpose
+// a buffer per lane would need. While they are still in registers, every
+// lane's positions are tested for candidates (|value| reaches the
+// consumer's bound and peaks), all lanes at once, and each block of W
+// positions gets a lane's flags, one bit per position that passes; the
+// consumer takes those positions as they are, without a second test (at
+// short windows few positions of a noisy trace reach the bound; at long
+// ones many do, but only about one in four of those peaks).
 //
-// Cost (AVX2, 8 lanes, 10^6 samples, measured): a pass of 8 windows takes
-// about 9 ms, against about 3.5 ms for each window's stepStatistic alone
-// and nearly as much again for its scan; a third of the pass is the
-// interleaving of the two streams, a fifth the candidate test. A pass costs
-// the same however many of its lanes carry a window.
+// Cost (AVX2, 8 lanes, 10^6 samples, measured on a Zen 3): a pass of 8
+// windows takes about 8 ms, against about 3.5 ms for each window's
+// stepStatistic alone and nearly as much again for its scan. The loop is
+// bound by its instructions, not by the chain's latency nor the divider: a
+// pass of 4, 8, 12 or 16 lanes costs about the same per vector of lanes.
+// Of a pass, the interleaving of the two streams takes about a third, the
+// candidate test a quarter, the divisions a seventh. Leaving out the test
+// and the divisions in blocks where no value reaches the bound would pay
+// only at short windows: on a trace with a step every 100 samples, 72 % of
+// the blocks of windows 2 to 16 have none, 1 % of those of windows 32 to
+// 256, none beyond. A pass costs the same however many of its lanes carry a
+// window.
 #ifndef ENGINE_LANE_KERNEL_WINDOWS_H
 #define ENGINE_LANE_KERNEL_WINDOWS_H
 
@@ -291,8 +299,8 @@ struct WeightedWindowChains {
         LANES_UNROLL
         for (int v = 0; v < V; ++v)
             rightWeight[v] = rightSum[v] = T{};
-        for (std::int64_t j0 = 0; j0 < longest; j0 += CHUNK) {
-            const std::int64_t j1 = std::min(longest, j0 + CHUNK);
+        for (std::int64_t j0 = 0; j0 < longest; j0 += WINDOW_ROWS) {
+            const std::int64_t j1 = std::min(longest, j0 + WINDOW_ROWS);
             for (std::int64_t j = j0; j < j1; ++j)
                 for (int k = 0; k < G; ++k) {
                     const bool inside = j < g.windows[k];
@@ -335,7 +343,8 @@ struct WeightedWindowChains {
 // Scratch of a window group: the two streams (signal and, weighted,
 // weights), then each lane's output buffer, then the flags, then their
 // summary.
-constexpr std::size_t windowOutputStride = static_cast<std::size_t>(CHUNK) + 8;
+// Rows of the output buffer: the chunk's positions and the two before them.
+constexpr std::size_t windowOutputRows = static_cast<std::size_t>(WINDOW_CHUNK) + 8;
 
 template <int W, int V, class Chains>
 LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
@@ -343,7 +352,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     constexpr int G = W * V;
     constexpr bool weighted = !std::is_same_v<Chains, UnweightedWindowChains<W, V>>;
     using T = typename Vector<W>::type;
-    constexpr std::size_t stream = static_cast<std::size_t>(CHUNK) * G;
+    constexpr std::size_t stream = static_cast<std::size_t>(WINDOW_ROWS) * G;
     double* eRows = rows;
     double* dRows = rows + stream;
     double* ewRows = rows + 2 * stream;
@@ -352,8 +361,8 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     // flags[b * G + k]: the positions of block b of the chunk where lane k
     // has a candidate; bit b % 64 of summary[b / 64 * G + k]: whether it
     // has one in block b (64 blocks in a word, which the scan takes whole).
-    auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputStride * G);
-    constexpr std::int64_t blocks = CHUNK / W;
+    auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputRows * G);
+    constexpr std::int64_t blocks = WINDOW_CHUNK / W;
     constexpr std::int64_t summaryWords = (blocks + 63) / 64;
     std::int64_t* summary = flags + blocks * G;
 
@@ -362,8 +371,8 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
         entering[k] = g.windows[k] - 1;
         leaving[k] = -g.windows[k] - 1;
         // Before position 1: nothing, then the statistic's 0 at position 0.
-        outputs[k * windowOutputStride] = 0.0;
-        outputs[k * windowOutputStride + 1] = 0.0;
+        outputs[k] = 0.0;
+        outputs[G + k] = 0.0;
     }
     Chains chains;
     chains.start(g, eRows, ewRows);
@@ -374,79 +383,74 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
         tests[v] = CandidateTest<W>{T{}, {}, {}};
     const double upBound = std::max(g.bound, std::numeric_limits<double>::denorm_min());
     const double downBound = -std::max(g.bound, 0.0);
-    for (std::int64_t i0 = 1; i0 < g.count; i0 += CHUNK) {
-        const std::int64_t i1 = std::min(i0 + CHUNK, g.count);
-        fillOffsetRows<W, V, weighted>(g, leaving, i0, i1, eRows, ewRows);
-        fillOffsetRows<W, V, weighted>(g, entering, i0, i1, dRows, dwRows);
+    for (std::int64_t i0 = 1; i0 < g.count; i0 += WINDOW_CHUNK) {
+        const std::int64_t i1 = std::min(i0 + WINDOW_CHUNK, g.count);
         std::memset(flags, 0, sizeof(std::int64_t) * static_cast<std::size_t>(blocks * G));
         std::memset(summary, 0, sizeof(std::int64_t) * static_cast<std::size_t>(summaryWords * G));
         std::int64_t i = i0;
-        for (; i + W <= i1; i += W) {
-            const std::int64_t row = (i - i0) * G;
-            T r[V][W];
-            LANES_UNROLL
-            for (int t = 0; t < W; ++t) {
-                const std::int64_t at = row + t * G;
-                const double moving = weighted ? g.signal[i + t - 1] * g.weights[i + t - 1] : g.signal[i + t - 1];
-                const double movingWeight = weighted ? g.weights[i + t - 1] : 0.0;
+        // The rows for WINDOW_ROWS positions from j0 at a time (a multiple
+        // of W: the blocks stay those of the chunk).
+        for (std::int64_t j0 = i0; j0 < i1; j0 += WINDOW_ROWS) {
+            const std::int64_t j1 = std::min(j0 + WINDOW_ROWS, i1);
+            fillOffsetRows<W, V, weighted>(g, leaving, j0, j1, eRows, ewRows);
+            fillOffsetRows<W, V, weighted>(g, entering, j0, j1, dRows, dwRows);
+            for (; i + W <= j1; i += W) {
+                const std::int64_t row = (i - j0) * G;
+                T r[V][W];
                 LANES_UNROLL
-                for (int v = 0; v < V; ++v)
-                    r[v][t] = chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving,
-                                          movingWeight);
-            }
-            const std::int64_t block = (i - i0) / W;
-            LANES_UNROLL
-            for (int v = 0; v < V; ++v) {
-                // The candidates among positions i - 1 .. i + W - 2, whose
-                // neighbours after are known now: bit t of a lane's flags
-                // for position i - 1 + t.
-                using M = typename Bits<W>::type;
-                const M one = M{} + 1;
-                auto found = tests[v].next(r[v][0], upBound, downBound) & one;
-                LANES_UNROLL
-                for (int t = 1; t < W; ++t)
-                    found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
-                std::memcpy(flags + block * G + v * W, &found, sizeof found);
-                M flagged;
-                std::int64_t* word = summary + block / 64 * G + v * W;
-                std::memcpy(&flagged, word, sizeof flagged);
-                flagged |= anyBit<W>(found) << (block % 64);
-                std::memcpy(word, &flagged, sizeof flagged);
-                transpose<W>(r[v]);
-                LANES_UNROLL
-                for (int w = 0; w < W; ++w)
-                    store(outputs + (v * W + w) * windowOutputStride + 2 + (i - i0), r[v][w]);
-            }
-        }
-        // The last positions of the trace, fewer than W: their block is
-        // looked at whole (all flags set, which no W bits of positions are).
-        if (i < i1)
-            for (int k = 0; k < G; ++k) {
+                for (int t = 0; t < W; ++t) {
+                    const std::int64_t at = row + t * G;
+                    const double moving = weighted ? g.signal[i + t - 1] * g.weights[i + t - 1] : g.signal[i + t - 1];
+                    const double movingWeight = weighted ? g.weights[i + t - 1] : 0.0;
+                    LANES_UNROLL
+                    for (int v = 0; v < V; ++v)
+                        r[v][t] = chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving,
+                                              movingWeight);
+                }
                 const std::int64_t block = (i - i0) / W;
-                flags[block * G + k] = -1;
-                summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
-            }
-        for (; i < i1; ++i) {
-            const std::int64_t at = (i - i0) * G;
-            const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];
-            const double movingWeight = weighted ? g.weights[i - 1] : 0.0;
-            LANES_UNROLL
-            for (int v = 0; v < V; ++v) {
-                double values[W];
-                store(values, chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving,
-                                          movingWeight));
-                for (int w = 0; w < W; ++w) {
-                    const int k = v * W + w;
-                    outputs[k * windowOutputStride + 2 + (i - i0)] = values[w];
+                LANES_UNROLL
+                for (int v = 0; v < V; ++v) {
+                    // The candidates among positions i - 1 .. i + W - 2, whose
+                    // neighbours after are known now: bit t of a lane's flags
+                    // for position i - 1 + t.
+                    using M = typename Bits<W>::type;
+                    const M one = M{} + 1;
+                    auto found = tests[v].next(r[v][0], upBound, downBound) & one;
+                    LANES_UNROLL
+                    for (int t = 1; t < W; ++t)
+                        found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
+                    std::memcpy(flags + block * G + v * W, &found, sizeof found);
+                    M flagged;
+                    std::int64_t* word = summary + block / 64 * G + v * W;
+                    std::memcpy(&flagged, word, sizeof flagged);
+                    flagged |= anyBit<W>(found) << (block % 64);
+                    std::memcpy(word, &flagged, sizeof flagged);
+                    LANES_UNROLL
+                    for (int t = 0; t < W; ++t)
+                        store(outputs + (2 + i - i0 + t) * G + v * W, r[v][t]);
                 }
             }
+            // The last positions of the trace, fewer than W: their block is
+            // looked at whole (all flags set, which no W bits of positions are).
+            if (i < j1)
+                for (int k = 0; k < G; ++k) {
+                    const std::int64_t block = (i - i0) / W;
+                    flags[block * G + k] = -1;
+                    summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
+                }
+            for (; i < j1; ++i) {
+                const std::int64_t at = (i - j0) * G;
+                const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];
+                const double movingWeight = weighted ? g.weights[i - 1] : 0.0;
+                LANES_UNROLL
+                for (int v = 0; v < V; ++v)
+                    store(outputs + (2 + i - i0) * G + v * W,
+                          chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving, movingWeight));
+            }
         }
-        for (int k = 0; k < g.lanes; ++k) {
-            double* values = outputs + k * windowOutputStride;
-            g.sink(g.context, WindowChunk{k, i0, i1, values, flags + k, summary + k, G, W});
-            values[0] = values[i1 - i0];
-            values[1] = values[i1 - i0 + 1];
-        }
+        for (int k = 0; k < g.lanes; ++k)
+            g.sink(g.context, WindowChunk{g.firstLane + k, i0, i1, outputs + k, G, flags + k, summary + k, G, W});
+        std::memmove(outputs, outputs + (i1 - i0) * G, sizeof(double) * 2 * G);
     }
 }
 

@@ -29,6 +29,16 @@ constexpr int MAX_GROUP = 16;
 // for the rows to stay in the core's caches.
 constexpr std::int64_t CHUNK = 512;
 
+// A pass over the windows of one trace (lane_kernel_windows.h) hands its
+// values and flags over WINDOW_CHUNK positions at a time (each hand-over
+// has a cost of its own, per lane), and interleaves its two streams of rows
+// WINDOW_ROWS positions at a time (a divisor of WINDOW_CHUNK and a multiple
+// of every lane width): at 128 the rows of 8 lanes (16 KB) stay in the
+// first-level cache; at 512 they do not, and a pass of 8 windows took about
+// 10 % longer (measured at 10^6 samples, AVX2).
+constexpr std::int64_t WINDOW_CHUNK = 512;
+constexpr std::int64_t WINDOW_ROWS = 128;
+
 struct GroupLane {
     const double* signal;
     const double* weights;   // null in the unweighted form
@@ -67,6 +77,7 @@ struct WindowGroup {
     std::int64_t count;
     std::int64_t windows[MAX_GROUP];
     int lanes;
+    int firstLane;           // index in the call's list of the window of lane 0
     double bound;            // a position is flagged where its |value| reaches it and peaks
     WindowSink sink;         // statistic_lanes.h
     void* context;
@@ -75,14 +86,16 @@ struct WindowGroup {
 using WindowKernel = void (*)(const WindowGroup& group, double* rows);
 
 // Doubles of scratch a window kernel of `groupSize` lanes needs: four
-// streams of CHUNK rows, an output buffer of CHUNK + 8 values per lane,
-// flags (64 bits: a bit per position) per lane and block of positions, at
-// most one block per position, and their summary (a bit per block).
+// streams of WINDOW_ROWS rows, an output buffer of WINDOW_CHUNK + 8 values
+// per lane, flags (64 bits: a bit per position) per lane and block of
+// positions, at most one block per position, and their summary (a bit per
+// block).
 constexpr std::size_t windowScratchDoubles(int groupSize)
 {
     const auto lanes = static_cast<std::size_t>(groupSize);
-    const auto chunk = static_cast<std::size_t>(CHUNK);
-    return 4 * chunk * lanes + (chunk + 8) * lanes + chunk * lanes + (chunk / 64 + 1) * lanes;
+    const auto rows = static_cast<std::size_t>(WINDOW_ROWS);
+    const auto chunk = static_cast<std::size_t>(WINDOW_CHUNK);
+    return 4 * rows * lanes + (chunk + 8) * lanes + chunk * lanes + (chunk / 64 + 1) * lanes;
 }
 
 struct KernelEntry {

@@ -120,24 +120,12 @@ int stepStatisticWindows(const double* signal, const double* weights, std::int32
         group.weights = weights;
         group.count = count;
         group.lanes = static_cast<int>(lanesHere);
+        group.firstLane = static_cast<int>(first);
         group.bound = bound;
         group.sink = sink;
         group.context = context;
         for (int k = 0; k < groupSize; ++k)
             group.windows[k] = windows[first + (static_cast<std::size_t>(k) < lanesHere ? k : 0)];
-        // The sink numbers windows in the whole list: shift it by `first`.
-        struct Shifted {
-            WindowSink sink;
-            void* context;
-            int first;
-        } shifted{sink, context, static_cast<int>(first)};
-        group.context = &shifted;
-        group.sink = [](void* c, const WindowChunk& chunk) {
-            const auto* s = static_cast<const Shifted*>(c);
-            WindowChunk moved = chunk;
-            moved.lane = chunk.lane + s->first;
-            s->sink(s->context, moved);
-        };
         const lanes::WindowKernel run =
             narrow ? (weights != nullptr ? code->narrowWeighted : code->narrowUnweighted)
                    : (weights != nullptr ? code->weighted : code->unweighted);

@@ -84,9 +84,10 @@ struct LaneTrace {
 
 // A chunk of positions of one window's statistic, as stepStatisticWindows
 // hands it over: positions first .. end - 1 (first >= 1), and the value at
-// position p in values[p - first + 2] for p from first - 2 on (the two
-// before `first` carried over from the chunk before; position 0 holds the
-// statistic's 0, and the slot before position 0 means nothing).
+// position p in values[(p - first + 2) * valueStride] for p from first - 2
+// on (the two before `first` carried over from the chunk before; position 0
+// holds the statistic's 0, and the slot before position 0 means nothing).
+// The values of the windows of a pass lie interleaved, hence the stride.
 // Bit t of flags[b * flagStride] is set when position first - 1 + b *
 // block + t (t < block, below end - 1) is a candidate: a value whose
 // magnitude reaches the call's bound (NaN never does) and that peaks (above
@@ -103,6 +104,7 @@ struct WindowChunk {
     std::int64_t first;
     std::int64_t end;
     const double* values;
+    int valueStride;
     const std::int64_t* flags;
     const std::int64_t* summary;
     int flagStride;

@@ -97,14 +97,15 @@ protected:
     }
 };
 
-// Lengths around the lane width, the chunk and the group; windows from 1 to
+// Lengths around the lane width, the chunks (128 and 512 positions) and the
+// group; windows from 1 to
 // the whole trace, more of them than a group holds, in no order, with
 // repeats and with ones longer than the trace (left out).
 TEST_P(WindowCandidates, EqualWindowByWindow)
 {
     Random random(0x51d0e);
     for (const double weightedShare : {0.0, 1.0}) {
-        for (const std::int32_t count : {1, 2, 3, 5, 8, 17, 511, 512, 513, 1027, 2600}) {
+        for (const std::int32_t count : {1, 2, 3, 5, 8, 17, 129, 130, 511, 512, 513, 1027, 2600}) {
             for (int round = 0; round < 2; ++round) {
                 SCOPED_TRACE((weightedShare > 0 ? "weighted, " : "unweighted, ") + std::to_string(count) +
                              " samples, round " + std::to_string(round));
@@ -140,6 +141,59 @@ TEST_P(WindowCandidates, EngineLadderWithGaps)
     expectWindowByWindow(t, defaultWindows(count));
     t.weights.clear();
     expectWindowByWindow(t, defaultWindows(count));
+}
+
+// What the kernel hands over, read as the consumer reads it (through the
+// values' stride, the two carried positions included): every window's
+// stepStatistic, bit for bit, at every position, each delivered at least
+// once; lengths around the lane width, the rows (128) and the chunk (512),
+// windows enough for two passes and a narrow one, both forms.
+TEST_P(WindowCandidates, ValuesAreStepStatisticsAtEveryPosition)
+{
+    struct Delivered {
+        std::vector<std::vector<double>> values;
+        std::vector<std::vector<int>> times;
+        bool consistent = true;  // a position delivered twice had one value
+    };
+    const auto sink = [](void* context, const engine::WindowChunk& chunk) {
+        auto& d = *static_cast<Delivered*>(context);
+        std::vector<double>& values = d.values[static_cast<std::size_t>(chunk.lane)];
+        for (std::int64_t p = std::max<std::int64_t>(chunk.first - 2, 0); p < chunk.end; ++p) {
+            const double v = chunk.values[(p - chunk.first + 2) * chunk.valueStride];
+            const auto at = static_cast<std::size_t>(p);
+            if (d.times[static_cast<std::size_t>(chunk.lane)][at]++ > 0 && !sameDouble(values[at], v))
+                d.consistent = false;
+            values[at] = v;
+        }
+    };
+    Random random(0x5a1e5);
+    engine::LaneScratch scratch;
+    for (const bool weighted : {false, true}) {
+        for (const std::int32_t count : {2, 5, 130, 1027}) {
+            SCOPED_TRACE((weighted ? "weighted, " : "unweighted, ") + std::to_string(count) + " samples");
+            const std::vector<double> x = random.signal(static_cast<std::size_t>(count));
+            const std::vector<double> w = weighted ? random.weights(static_cast<std::size_t>(count))
+                                                   : std::vector<double>();
+            std::vector<std::int32_t> windows;
+            for (const std::int32_t n : {1, 2, 3, 4, 8, 16, 64, 129, 511, 512, count - 1, count, 2, 7, 33, 700, 1000})
+                if (n >= 1 && n <= count)
+                    windows.push_back(n);
+            Delivered d;
+            d.values.assign(windows.size(), std::vector<double>(static_cast<std::size_t>(count), GUARD_DOUBLE));
+            d.times.assign(windows.size(), std::vector<int>(static_cast<std::size_t>(count), 0));
+            ASSERT_EQ(engine::stepStatisticWindows(x.data(), weighted ? w.data() : nullptr, count, windows, 0.5,
+                                                   sink, &d, scratch, GetParam()),
+                      0);
+            EXPECT_TRUE(d.consistent);
+            std::vector<double> expected(static_cast<std::size_t>(count));
+            for (std::size_t k = 0; k < windows.size(); ++k) {
+                SCOPED_TRACE("window " + std::to_string(windows[k]));
+                stepStatistic(x.data(), weighted ? w.data() : nullptr, count, windows[k], expected.data());
+                EXPECT_TRUE(sameDoubles(d.values[k], expected));
+                EXPECT_EQ(std::count(d.times[k].begin(), d.times[k].end(), 0), 0) << "positions never delivered";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, WindowCandidates, ::testing::ValuesIn(CONCRETE_KERNELS), kernelName);
