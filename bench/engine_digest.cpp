@@ -4,6 +4,9 @@
 // them (steps, levels, every field of the report, status).
 //
 //   engine_digest FIRST_SEED LAST_SEED > out.txt
+//   engine_digest --file SIGNAL MAXSTEPS MINSEGMENT > out.txt
+//       the same for one trace, a file of native doubles (MAXSTEPS -1: no
+//       bound), as findsteps_native reads it
 //
 // Each seed picks a kind of trace (white, dense steps, drift, wander,
 // outliers, NaN, weights with zeros, quantised, correlated), a length (up to
@@ -128,15 +131,14 @@ Case makeCase(std::uint64_t seed)
     return c;
 }
 
-void digest(std::uint64_t seed)
+void digest(const Case& c, const char* name)
 {
-    const Case c = makeCase(seed);
     const auto count = static_cast<std::int32_t>(c.signal.size());
     std::vector<double> levels(c.signal.size());
     TraceReport report;
     const EngineStatus status = analyseTrace(c.signal.data(), c.weights.empty() ? nullptr : c.weights.data(), count,
                                              c.settings, levels.data(), report);
-    std::printf("seed %" PRIu64 " count %d status %d\n", seed, count, static_cast<int>(status));
+    std::printf("%s count %d status %d\n", name, count, static_cast<int>(status));
     std::printf("noise %016" PRIx64 " correlation %016" PRIx64 " penalty %016" PRIx64 "\n", bits(report.noise),
                 bits(report.correlation), bits(report.penalty));
     std::printf("windows");
@@ -169,14 +171,35 @@ void digest(std::uint64_t seed)
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[1], "--file") == 0) {
+        Case c;
+        if (FILE* in = std::fopen(argv[2], "rb")) {
+            double buffer[4096];
+            std::size_t got = 0;
+            while ((got = std::fread(buffer, sizeof(double), 4096, in)) > 0) {
+                c.signal.insert(c.signal.end(), buffer, buffer + got);
+            }
+            std::fclose(in);
+        }
+        if (c.signal.empty()) {
+            std::fprintf(stderr, "engine_digest: no samples in %s\n", argv[2]);
+            return 2;
+        }
+        c.settings.maxSteps = std::atoll(argv[3]);
+        c.settings.minSegment = std::atoi(argv[4]);
+        digest(c, argv[2]);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: engine_digest FIRST_SEED LAST_SEED\n");
+        std::fprintf(stderr, "usage: engine_digest FIRST_SEED LAST_SEED | engine_digest --file SIGNAL MAXSTEPS MINSEGMENT\n");
         return 2;
     }
     const std::uint64_t first = std::strtoull(argv[1], nullptr, 10);
     const std::uint64_t last = std::strtoull(argv[2], nullptr, 10);
     for (std::uint64_t seed = first; seed <= last; ++seed) {
-        digest(seed);
+        char name[32];
+        std::snprintf(name, sizeof name, "seed %" PRIu64, seed);
+        digest(makeCase(seed), name);
     }
     return 0;
 }

@@ -124,6 +124,9 @@ Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given
     std::vector<Candidate> grown;
     std::vector<std::int64_t> knownCuts;
     std::vector<Moments> known;
+    // Without a memory the rounds of this call still place on one trace: a
+    // memory of their own spares the scans known to stand (split_refinement.h).
+    PlacementMemory placements;
     if (memory != nullptr) {
         knownCuts.swap(memory->cuts);
         known.swap(memory->intervals);
@@ -152,7 +155,7 @@ Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given
         }
         std::vector<std::int64_t> placed = fit.breakpoints;
         refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS,
-                     memory != nullptr ? &memory->placements : nullptr);
+                     memory != nullptr ? &memory->placements : &placements);
         std::vector<Candidate> news;
         for (std::size_t k = 0; k < placed.size(); ++k) {
             if (!std::binary_search(cuts.begin(), cuts.end(), placed[k])) {

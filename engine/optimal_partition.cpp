@@ -75,6 +75,45 @@ void fourMoments(const double* z, const std::int64_t begin[4], const std::int64_
     }
 }
 
+// joinMoments where both sides hold weight: the same operations without its
+// tests, for the loop that runs for every live node and cut.
+inline void joinWeighed(Moments& into, const Moments& other)
+{
+    const double weight = into.weight + other.weight;
+    const double delta = other.mean - into.mean;
+    const double share = other.weight / weight;
+    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
+    into.mean = into.mean + delta * share;
+    into.weight = weight;
+}
+
+// The short charges of the lengths up to a few thousand samples, formed once
+// per partition instead of once per live node and cut (a division each); each
+// entry is shortPenalty's own expression, so the doubles are the same.
+class ShortCharges {
+public:
+    ShortCharges(double penalty, double weight, std::int64_t count)
+        : penalty_(penalty), weight_(weight), table_(static_cast<std::size_t>(std::min(count, TABLED) + 1))
+    {
+        table_[0] = 0.0;  // no segment is empty
+        for (std::size_t l = 1; l < table_.size(); ++l) {
+            table_[l] = shortPenalty(penalty, static_cast<std::int64_t>(l), weight);
+        }
+    }
+
+    double of(std::int64_t length) const
+    {
+        return static_cast<std::size_t>(length) < table_.size() ? table_[static_cast<std::size_t>(length)]
+                                                                : shortPenalty(penalty_, length, weight_);
+    }
+
+private:
+    static constexpr std::int64_t TABLED = 4096;
+    double penalty_;
+    double weight_;
+    std::vector<double> table_;
+};
+
 }  // namespace
 
 std::vector<Moments> intervalMoments(const PreparedTrace& trace, const std::vector<std::int64_t>& cuts,
@@ -157,6 +196,13 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
     };
     std::vector<Live> live{{0, 0, -penalty, -1}};
     std::vector<double> reach;  // F(s) + its spread to t, less the allowance, of each live node
+    const ShortCharges shortCharges(penalty, shortWeight, count);
+    // Where every interval holds weight (no sample left out of the fit), no
+    // join meets an empty side.
+    bool everyInterval = true;
+    for (const Moments& m : intervals) {
+        everyInterval = everyInterval && m.weight > 0.0;
+    }
 
     for (std::size_t t = 1; t < nodes; ++t) {
         const std::int64_t here = t <= cuts.size() ? cuts[t - 1] : count;
@@ -173,11 +219,22 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
         std::size_t next = t;  // intervals next .. t - 1 are joined
         double bestCost = NONE;
         std::size_t bestNode = 0;
+        if (everyInterval) {
+            next = t - 1;
+            segment = intervals[next];  // what joining it to no samples gives
+        }
         for (std::size_t k = size; k-- > 0;) {
             const Live& node = live[k];
-            while (next > node.node) {
-                next = next - 1;
-                joinMoments(segment, intervals[next]);
+            if (everyInterval) {
+                while (next > node.node) {
+                    next = next - 1;
+                    joinWeighed(segment, intervals[next]);
+                }
+            } else {
+                while (next > node.node) {
+                    next = next - 1;
+                    joinMoments(segment, intervals[next]);
+                }
             }
             const std::int64_t length = here - node.place;
             if (length < minSegment || !(segment.weight > 0.0)) {
@@ -186,7 +243,7 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
             }
             const double reached = node.best + segment.spread;
             reach[k] = reached - splitAllowance;
-            const double cost = (reached + shortPenalty(penalty, length, shortWeight)) + penalty;
+            const double cost = (reached + shortCharges.of(length)) + penalty;
             if (cost < bestCost) {
                 bestCost = cost;
                 bestNode = node.node;

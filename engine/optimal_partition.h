@@ -29,7 +29,11 @@
 // squared deviations (intervals lie between neighbouring cuts), joined with
 // the pairwise update of Chan, Golub and LeVeque (1979): no sum of squares of
 // raw values is ever differenced, so the costs keep their precision for
-// levels far larger than the noise.
+// levels far larger than the noise. The loop over the live nodes, which
+// dominates where every position is a cut, takes the short charges from a
+// table formed once per partition and, where every interval holds weight,
+// joins without the tests for empty sides: the same operations in the same
+// order, so the same doubles.
 #ifndef ENGINE_OPTIMAL_PARTITION_H
 #define ENGINE_OPTIMAL_PARTITION_H
 

@@ -38,7 +38,9 @@
 //
 // Spacings: 4, 6, 8, 12, 16, ... intervals while they span at least
 // SHORTEST_SPACING samples, from the finest on, each start scanned with a
-// short alternation; the cheapest spacing is then fitted in full. Each
+// short alternation; the cheapest spacing is then fitted in full, each start
+// going on from where its scan ended (the first rounds of the full fit are
+// that scan, the same doubles). Each
 // round is linear in the trace's length (a few passes and a band solve of
 // bounded width; the segmentation's own work aside), and only + - * / and
 // sqrt are used, so every build gives the same doubles.
@@ -518,40 +520,72 @@ double wanderEvidence(const PreparedTrace& trace, const std::vector<std::int64_t
 
 namespace {
 
-// The alternation at one spacing, for at most `rounds` segmentations; the
-// last call of `segment` is on the trace less the `baseline` it leaves.
-// Returns the penalised cost of that fit (infinity where the spacing cannot
-// be fitted, and, given a `variance`, where the treads of the trace less the
-// baseline still show a wander).
-double alternate(PreparedTrace& trace, std::int64_t intervals, const std::vector<std::int64_t>& start,
-                 double penalty, int rounds, const BaselineSegmentation& segment, std::vector<double>& baseline,
-                 std::vector<double>& scratch, const double* variance = nullptr)
+// Where an alternation stood when it ended: the breakpoints of its last
+// segmentation and the rounds it had run, `open` where it ended only for
+// the rounds it was given (so that more rounds would go on from there).
+struct Alternation {
+    std::vector<std::int64_t> breakpoints;
+    int rounds = 0;
+    bool open = false;
+};
+
+// The alternation at one spacing from round `round` on, for at most `rounds`
+// segmentations in all, `baseline` being the fit given `breakpoints`; the
+// last call of `segment` is on the trace less the baseline it leaves.
+// Returns the penalised cost of that fit (infinity, given a `variance`,
+// where the treads of the trace less the baseline still show a wander), and
+// records where it ended in `ended`.
+double proceed(PreparedTrace& trace, JointFit& joint, std::vector<std::int64_t> breakpoints, int round,
+               double penalty, int rounds, const BaselineSegmentation& segment, std::vector<double>& baseline,
+               std::vector<double>& scratch, const double* variance, Alternation* ended)
 {
-    JointFit joint(trace, intervals);
-    std::vector<std::int64_t> breakpoints = start;
-    if (!joint.fit(trace, breakpoints, baseline)) {
-        return std::numeric_limits<double>::infinity();
-    }
     const double charge = COEFFICIENT_SHARE * penalty * static_cast<double>(joint.coefficients() - 1);
     double* original = trace.z;
     std::vector<std::int64_t> next;
     double cost = std::numeric_limits<double>::infinity();
-    for (int round = 0; round < rounds; ++round) {
+    for (; round < rounds; ++round) {
         scratch.resize(static_cast<std::size_t>(trace.count));
         for (std::int64_t j = 0; j < trace.count; ++j) {
             scratch[j] = original[j] - baseline[j];
         }
         trace.z = scratch.data();
         cost = segment(trace, round < EARLY_SCALES ? EARLY_SCALE[round] : 1.0, next) + charge;
-        const bool bends = variance != nullptr && wanderEvidence(trace, next, *variance) >= FLAT_EVIDENCE;
         trace.z = original;
         const bool settled = round > EARLY_SCALES && next == breakpoints;
         breakpoints.swap(next);
-        if (settled || round + 1 == rounds || !joint.fit(trace, breakpoints, baseline)) {
-            return bends ? std::numeric_limits<double>::infinity() : cost;
+        const bool last = settled || round + 1 == rounds;
+        if (last && ended != nullptr) {
+            ended->breakpoints = breakpoints;
+            ended->rounds = round + 1;
+            ended->open = !settled;
+        }
+        if (last || !joint.fit(trace, breakpoints, baseline)) {
+            // The treads of this round's fit, on the trace less the baseline
+            // it was segmented on (scratch still holds it).
+            if (variance != nullptr) {
+                trace.z = scratch.data();
+                const bool bends = wanderEvidence(trace, breakpoints, *variance) >= FLAT_EVIDENCE;
+                trace.z = original;
+                if (bends) {
+                    return std::numeric_limits<double>::infinity();
+                }
+            }
+            return cost;
         }
     }
     return cost;
+}
+
+// The alternation at one spacing from the baseline that goes with `start`
+// (infinity where the spacing cannot be fitted).
+double alternate(PreparedTrace& trace, JointFit& joint, const std::vector<std::int64_t>& start, double penalty,
+                 int rounds, const BaselineSegmentation& segment, std::vector<double>& baseline,
+                 std::vector<double>& scratch, const double* variance = nullptr, Alternation* ended = nullptr)
+{
+    if (!joint.fit(trace, start, baseline)) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return proceed(trace, joint, start, 0, penalty, rounds, segment, baseline, scratch, variance, ended);
 }
 }  // namespace
 
@@ -569,28 +603,40 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     const std::vector<std::int64_t>* starts[2] = {&none, &staircase};
     double best = std::numeric_limits<double>::infinity();
     std::int64_t chosen = 0;
-    const std::vector<std::int64_t>* from = nullptr;
+    int from = 0;
     // 4, 6, 8, 12, 16, 24, ... intervals (a spacing within a factor of
     // sqrt(2) or so of any other), scanned from the finest: the cost falls
     // as the spacing widens (fewer coefficients) until the spline no longer
     // follows the wander, and then rises; the scan stops PATIENCE rungs
-    // after its lowest.
+    // after its lowest. Both starts at a spacing share its normal equations'
+    // sums over the trace (JointFit), and the short scans of the spacing
+    // chosen are where its full fits go on from: a full fit's first rounds
+    // are those very scans.
     std::vector<std::int64_t> ladder;
     for (std::int64_t rung = 0, intervals = FEWEST_INTERVALS; trace.count / intervals >= SHORTEST_SPACING;
          ++rung, intervals = (rung % 2 == 0 ? 2 : 3) * (FEWEST_INTERVALS << (rung / 2)) / 2) {
         ladder.push_back(intervals);
     }
+    Alternation scanned[2];
+    Alternation kept[2];  // the scans of the spacing chosen
     int sinceBest = 0;
     for (auto rung = ladder.rbegin(); rung != ladder.rend() && sinceBest < PATIENCE; ++rung) {
         sinceBest = sinceBest + 1;
-        for (const std::vector<std::int64_t>* start : starts) {
-            const double cost = alternate(trace, *rung, *start, penalty, SCAN_ROUNDS, segment, baseline, scratch);
+        JointFit joint(trace, *rung);
+        for (int s = 0; s < 2; ++s) {
+            scanned[s].open = false;
+            const double cost = alternate(trace, joint, *starts[s], penalty, SCAN_ROUNDS, segment, baseline,
+                                          scratch, nullptr, &scanned[s]);
             if (cost < best) {
                 best = cost;
                 chosen = *rung;
-                from = start;
+                from = s;
                 sinceBest = 0;
             }
+        }
+        if (sinceBest == 0) {
+            kept[0] = std::move(scanned[0]);
+            kept[1] = std::move(scanned[1]);
         }
     }
     if (chosen == 0) {
@@ -598,11 +644,17 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     }
     // The short scan tells the spacing well, the start less so: both are
     // fitted in full at that spacing, the cheaper last.
-    const auto full = [&](const std::vector<std::int64_t>& start) {
-        return alternate(trace, chosen, start, penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
+    JointFit joint(trace, chosen);
+    const auto full = [&](int s) {
+        const Alternation& scan = kept[s];
+        if (scan.open && joint.fit(trace, scan.breakpoints, baseline)) {
+            return proceed(trace, joint, scan.breakpoints, scan.rounds, penalty, BASELINE_ROUNDS, segment, baseline,
+                           scratch, &variance, nullptr);
+        }
+        return alternate(trace, joint, *starts[s], penalty, BASELINE_ROUNDS, segment, baseline, scratch, &variance);
     };
-    const std::vector<std::int64_t>* other = from == starts[0] ? starts[1] : starts[0];
-    const double otherCost = full(*other);
-    const double cost = full(*from);
-    return otherCost < cost ? full(*other) : cost;
+    const int other = 1 - from;
+    const double otherCost = full(other);
+    const double cost = full(from);
+    return otherCost < cost ? full(other) : cost;
 }

@@ -461,3 +461,71 @@ TEST(OptimalPartition, BoundedStepsAreTheCrossingOfThePenaltyPath)
     EXPECT_GT(skipped, 10);   // the table does reach counts the path skips
     EXPECT_GT(reordered, 0);  // and paths whose count does not fall all the way
 }
+
+// The optimum's cost is formed as the recursion forms it: each chosen
+// segment's moments joined interval by interval from its end back to its
+// start, its short charge added, then the penalty. So the cost of the cuts
+// chosen, formed that way here, is the very double the partition returns:
+// on traces whose intervals all hold weight (the partition's fast join),
+// with samples of weight 0 (intervals holding none), and with segments
+// longer than the lengths whose short charges the partition keeps in a
+// table. A minimum length of the whole trace leaves one segment, whose cost
+// shows the last bit of its spread (among many segments the sum rounds it
+// away).
+TEST(OptimalPartition, ItsCostIsTheChosenSegmentsJoinedFromTheirEnds)
+{
+    struct Case {
+        const char* what;
+        std::int64_t count;
+        std::int64_t spacing;  // of the cuts
+        std::uint64_t stepOdds;
+        bool zeroWeights;
+        double shortWeight;
+        bool oneSegment;
+    };
+    const Case cases[] = {
+        {"every position", 3000, 1, 15, false, 1.0, false},
+        {"every third, weight 16", 3000, 3, 15, false, 16.0, false},
+        {"weights of 0", 3000, 1, 15, true, 1.0, false},
+        {"segments beyond the table", 60000, 997, 8000, false, 16.0, false},
+        {"one segment, every third", 3000, 3, 15, false, 1.0, true},
+        {"one segment, weights of 0", 3000, 1, 15, true, 1.0, true},
+    };
+    std::mt19937_64 random(31);
+    std::normal_distribution<double> normal;
+    for (const Case& c : cases) {
+        std::vector<double> z = randomStaircase(random, normal, c.count, c.stepOdds, 4.0);
+        PreparedTrace trace = traceOf(z);
+        if (c.zeroWeights) {
+            trace.weights.assign(z.size(), 1.0);
+            for (double& w : trace.weights) {
+                w = random() % 7 == 0 ? 0.0 : 0.5 + static_cast<double>(random() % 4);
+            }
+        }
+        std::vector<std::int64_t> cuts;
+        for (std::int64_t p = c.spacing; p < c.count; p += c.spacing) cuts.push_back(p);
+        const std::vector<Moments> intervals = intervalMoments(trace, cuts);
+        const double penalty = 2.0 * std::log(static_cast<double>(c.count));
+        const Partition result =
+            optimalPartition(intervals, cuts, c.count, penalty, c.oneSegment ? c.count : 1, c.shortWeight);
+        EXPECT_EQ(result.chosen.empty(), c.oneSegment) << c.what;
+        double cost = -penalty;
+        std::size_t first = 0;  // the segment's first interval
+        std::int64_t begin = 0;
+        std::int64_t longest = 0;
+        for (std::size_t k = 0; k <= result.chosen.size(); ++k) {
+            const std::size_t last = k < result.chosen.size() ? result.chosen[k] : cuts.size();
+            const std::int64_t end = k < result.chosen.size() ? cuts[result.chosen[k]] : c.count;
+            Moments segment;
+            for (std::size_t i = last + 1; i-- > first;) joinMoments(segment, intervals[i]);
+            cost = ((cost + segment.spread) + shortPenalty(penalty, end - begin, c.shortWeight)) + penalty;
+            first = last + 1;
+            longest = std::max(longest, end - begin);
+            begin = end;
+        }
+        EXPECT_EQ(result.cost, cost) << c.what;
+        if (c.spacing > 1000) {
+            EXPECT_GT(longest, 4096) << "the fixture must reach lengths past the table";
+        }
+    }
+}
