@@ -31,7 +31,8 @@
 //  where the first fit's segments average 64 samples or fewer (the ladder lets close steps
 //  hide each other); the noise there takes out the share of the steps this
 //  fit misses that the differences show (noise_estimate.h), and for noise
-//  without lone outliers (Gaussian tails) it is taken with the largest fifth
+//  with at most one lone outlier (Gaussian tails: such noise throws one
+//  now and then, penalty.h) it is taken with the largest fifth
 //  of the squared differences set aside, so that those steps do not count as
 //  noise. Where that lower penalty added many more steps than the noise
 //  alone would, and the noise has Gaussian tails, the segmentation descends
@@ -693,9 +694,10 @@ void finishAnalysis(TraceAnalysis& a)
                         sigma * sigma * factor, settings, a.work, slope, fit);
     if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
         penaltyFactor = wherePenalty(a, fit.breakpoints.size());
-        shortWeight = shortWeightWhere(tail);
+        const double whereTail = noiseTailWhere(report.outliers.size(), trace.valid);
+        shortWeight = shortWeightWhere(whereTail);
         const std::size_t decided = fit.breakpoints.size();
-        fit = settledFit(a, candidates, penaltyFactor, shortWeight, tail == 0.0, sigma, factor, memory,
+        fit = settledFit(a, candidates, penaltyFactor, shortWeight, whereTail == 0.0, sigma, factor, memory,
                          true);
         // The ladder keeps one peak of each sign per window, so steps closer
         // than the windows hide each other: where they are dense, the last
@@ -709,7 +711,7 @@ void finishAnalysis(TraceAnalysis& a)
             fit = segmentation(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight, settings,
                                &memory);
         }
-        if (tail == 0.0) {
+        if (whereTail == 0.0) {
             penaltyFactor =
                 descend(a, candidates, penaltyFactor, shortWeight, sigma * sigma * factor, decided, memory, fit);
         }

@@ -53,6 +53,20 @@
 // pulse pays almost only its two penalties, as in the exact optimum, and a
 // single sample at either end of the trace (one step) pays two, as one
 // inside it does.
+//
+// Gaussian noise itself throws a lone outlier now and then: on seeded white
+// noise, one in 2 to 3 % of the traces of 10^3 or 10^4 samples (2000 and
+// 600 traces) and in 8 of 100 traces of 10^5, one of which had two. Where
+// the trace is known to have steps, the first lone outlier is therefore no
+// evidence of heavy tails: the second stage (its W, and what it keeps for
+// Gaussian tails: the noise set aside within the fit, the descent) counts
+// the lone outliers after the first. With one, a trace of dense steps near
+// the noise thus still descends (1 sigma every 24-48 samples, F1 on seed
+// sets 0-2 0.432 -> 0.440, 0.472 -> 0.494, 0.462 -> 0.482; 2 sigma every
+// 10-20 on set 4 0.889 -> 0.898; no other row of docs/accuracy.md moves).
+// The first stage, which decides whether there are steps at all, counts
+// every one: a lone extreme value is where a false step is likeliest, and
+// the 1 % bound on step-free traces was set with it.
 #include "penalty.h"
 
 #include "exact_math.h"
@@ -79,6 +93,11 @@ double noiseTail(std::size_t outliers, std::int64_t samples)
         return 0.0;
     }
     return std::min(1.0, 1000.0 * static_cast<double>(outliers) / static_cast<double>(samples));
+}
+
+double noiseTailWhere(std::size_t outliers, std::int64_t samples)
+{
+    return noiseTail(outliers > 0 ? outliers - 1 : 0, samples);
 }
 
 double shortWeightWhether(double tail)

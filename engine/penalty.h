@@ -25,6 +25,9 @@ bool descentHolds(std::size_t added, int from, int to);
 // How heavy the noise's tails are, from 0 (Gaussian) to 1: the lone
 // outliers per 1000 samples of the fit, at most 1.
 double noiseTail(std::size_t outliers, std::int64_t samples);
+// The same for the segmentation stage, where the first lone outlier (one
+// that Gaussian noise throws now and then) does not count.
+double noiseTailWhere(std::size_t outliers, std::int64_t samples);
 
 // The short-segment weight W (a segment of l samples pays W / l^2 penalties
 // more) at the default penalty (or one given), and at the segmentation

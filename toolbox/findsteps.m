@@ -45,7 +45,8 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     its long-run variance. Segments of a few samples pay W / length^2
 %     penalties more, so that heavy-tailed noise does not make short pulses
 %     out of pairs of large values; W grows with the lone outliers, which
-%     measure how heavy the noise's tails are.
+%     measure how heavy the noise's tails are (once the trace has steps,
+%     from the second on: Gaussian noise throws one now and then).
 %
 %   Outliers and missing samples
 %     A lone outlier (one sample far from the level on both of its sides,

@@ -126,6 +126,47 @@ TEST(AnalyseTrace, TheDefaultPenaltyDecidesAndALowerOnePlacesTheSteps)
     EXPECT_NEAR(free.report.penalty, strict, 1e-12);
 }
 
+TEST(AnalyseTrace, OneLoneOutlierLeavesTheDescentToDenseSteps)
+{
+    // Dense 2-sigma steps (noise given) descend below the segmentation
+    // penalty. One spike in the trace, left out as a lone outlier, is what
+    // Gaussian noise throws now and then: they still descend. Three spikes
+    // (heavy tails, by the second stage's count) keep the segmentation
+    // penalty.
+    const std::int64_t n = 4000;
+    const std::vector<std::int64_t> truth = stepsEvery(n, 10, 21);
+    const std::vector<double> clean = staircase(n, truth, 2.0, 1.0, 22);
+    const double classic = 2.0 * std::log(4000.0);
+    StepSettings known;
+    known.noise = 1.0;
+    const Result none = analyse(clean, known);
+    ASSERT_LT(none.report.penalty, classic);
+    struct Case {
+        std::size_t spikes;
+        bool descends;
+    };
+    for (const Case c : {Case{1, true}, Case{3, false}}) {
+        SCOPED_TRACE(std::to_string(c.spikes) + " spikes");
+        std::vector<double> x = clean;
+        std::vector<std::int32_t> spikes;
+        for (std::size_t k = 0; k < c.spikes; ++k) {
+            // In the middle of a segment, far from its neighbours.
+            const std::size_t at = 1000 * (k + 1) + 5;
+            const auto next = std::upper_bound(truth.begin(), truth.end(), static_cast<std::int64_t>(at));
+            const std::int64_t middle = (*(next - 1) + *next) / 2;
+            x[static_cast<std::size_t>(middle)] = x[static_cast<std::size_t>(middle)] + 30.0;
+            spikes.push_back(static_cast<std::int32_t>(middle));
+        }
+        const Result r = analyse(x, known);
+        ASSERT_EQ(r.report.outliers, spikes);
+        if (c.descends) {
+            EXPECT_LT(r.report.penalty, classic);
+        } else {
+            EXPECT_GE(r.report.penalty, classic);
+        }
+    }
+}
+
 TEST(AnalyseTrace, PairsOfLargeValuesAreNoPulseInNoiseThatThrowsOutliers)
 {
     // A pair of large values is a pulse in Gaussian noise, also where its two

@@ -37,3 +37,22 @@ TEST(Penalty, StepsStandWhereTheyAreFourTimesTheNoisesFalseStepsAndMore)
     }
     EXPECT_FALSE(descentHolds(0, 0, 1));
 }
+
+TEST(Penalty, TheSegmentationStageLeavesTheFirstLoneOutlierOut)
+{
+    // r lone outliers per 1000 samples, at most 1; the second stage counts
+    // them from the second on.
+    struct Case {
+        std::size_t outliers;
+        std::int64_t samples;
+        double whether;
+        double where;
+    };
+    for (const Case c : {Case{0, 10000, 0.0, 0.0}, Case{1, 10000, 0.1, 0.0}, Case{2, 10000, 0.2, 0.1},
+                         Case{1, 100, 1.0, 0.0}, Case{3, 1000, 1.0, 1.0}, Case{40, 10000, 1.0, 1.0},
+                         Case{1, 0, 0.0, 0.0}}) {
+        SCOPED_TRACE(std::to_string(c.outliers) + " in " + std::to_string(c.samples));
+        EXPECT_DOUBLE_EQ(noiseTail(c.outliers, c.samples), c.whether);
+        EXPECT_DOUBLE_EQ(noiseTailWhere(c.outliers, c.samples), c.where);
+    }
+}
