@@ -37,6 +37,10 @@
 //  noise. Where that lower penalty added many more steps than the noise
 //  alone would, and the noise has Gaussian tails, the segmentation descends
 //  below it by levels of 2 ln 2 while each level does so too (penalty.h).
+//  Where the default found at most one step but the differences within its
+//  fit show dense steps (noise_estimate.h: denseStepsNoise), the candidates
+//  are taken again from the noise of all pairs extrapolated to lag 0, and
+//  the segmentation's stage runs at 2 ln N.
 //  With a penalty given there is one stage.
 //  8. Wander: where the treads slope and bend, levels on a smooth baseline
 //     are fitted as well (smooth_baseline.h); with half a penalty per
@@ -692,8 +696,42 @@ void finishAnalysis(TraceAnalysis& a)
     fit = settledFit(a, strong, penaltyFactor, shortWeight, false, sigma, factor, memory);
     preferDriftOrWander(trace, strong, penaltyFactor * sigma * sigma * factor, shortWeight,
                         sigma * sigma * factor, settings, a.work, slope, fit);
-    if (!fit.breakpoints.empty() && wherePenalty(a, fit.breakpoints.size()) < a.penaltyFactor) {
-        penaltyFactor = wherePenalty(a, fit.breakpoints.size());
+    // At most one step found (no second stage), but the differences within
+    // the fit show dense steps (beyond chance, as only steps make them): the
+    // noise the differences of all pairs gave before the fit was too
+    // large for the candidates, and the default penalty is not what decides
+    // then. The candidates again from the noise of all pairs extrapolated to
+    // lag 0, and the segmentation's stage at its floor, 2 ln N (with a
+    // penalty given, that penalty).
+    bool denseSteps = false;
+    if (fit.breakpoints.size() <= 1 && !a.fixedNoise && trace.count > EVERY_POSITION_UP_TO) {
+        const NoiseEstimate dense = denseStepsNoise(trace, fit.breakpoints, a.work);
+        if (dense.sigma > 0.0) {
+            denseSteps = true;
+            sigma = dense.sigma;
+            factor = 1.0;
+            a.sigma = sigma;
+            a.factor = factor;
+            std::vector<Candidate> kept;
+            for (const Candidate& c : candidates) {
+                if (c.window == 1 && c.strength == 0.0) {
+                    kept.push_back(c);  // outliers' cuts
+                }
+            }
+            candidates.swap(kept);
+            addWindowCandidates(a, 1);
+            settleCandidates(trace, candidates);
+            memory = SegmentationMemory{};
+            if (!(wherePenalty(a, static_cast<std::size_t>(trace.count)) < a.penaltyFactor)) {
+                fit = settledFit(a, candidates, penaltyFactor, shortWeight, false, sigma, factor, memory);
+                preferDriftOrWander(trace, candidates, penaltyFactor * sigma * sigma * factor, shortWeight,
+                                    sigma * sigma * factor, settings, a.work, slope, fit);
+            }
+        }
+    }
+    const std::size_t found = denseSteps ? static_cast<std::size_t>(trace.count) : fit.breakpoints.size();
+    if ((denseSteps || !fit.breakpoints.empty()) && wherePenalty(a, found) < a.penaltyFactor) {
+        penaltyFactor = wherePenalty(a, found);
         const double whereTail = noiseTailWhere(report.outliers.size(), trace.valid);
         shortWeight = shortWeightWhere(whereTail);
         const std::size_t decided = fit.breakpoints.size();

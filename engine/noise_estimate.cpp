@@ -300,6 +300,26 @@ bool missedStepsRatherThanCorrelation(double first, double second, double third)
     return third - second > excess * ((1.0 + rho) / 2.0);
 }
 
+// The standard errors by which the differences over all pairs must show
+// dense steps before any fit has found one (denseStepsNoise).
+constexpr double DENSE_STEPS_EVIDENCE = 3.0;
+
+// Sigma from the differences of all pairs extrapolated to lag 0, 2 V_1 - V_2
+// (none set aside), with no correlation; sigma 0 where that is not positive.
+NoiseEstimate extrapolatedToLagZero(const PreparedTrace& trace, std::vector<double>& scratch)
+{
+    NoiseEstimate estimate;
+    const std::vector<std::int64_t> none;
+    bool unused = false;
+    const double extrapolated = 2.0 * trimmedMeanSquare(trace, none, 1, WITHIN_FIT, scratch, unused) -
+                                trimmedMeanSquare(trace, none, 2, WITHIN_FIT, scratch, unused);
+    if (extrapolated > 0.0) {
+        estimate.sigma = std::sqrt(extrapolated);
+        estimate.extrapolated = true;
+    }
+    return estimate;
+}
+
 // The lag-1 pairs within the segments whose samples both enter the fit.
 std::int64_t pairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
@@ -360,13 +380,9 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
             (second - first <= CORRELATION_ALLOWANCE * first ||
              missedStepsRatherThanCorrelation(
                  plainFirst, plainSecond, trimmedMeanSquare(trace, breakpoints, 3, WITHIN_FIT, scratch, unused)))) {
-            const std::vector<std::int64_t> none;
-            const double extrapolated = 2.0 * trimmedMeanSquare(trace, none, 1, WITHIN_FIT, scratch, unused) -
-                                        trimmedMeanSquare(trace, none, 2, WITHIN_FIT, scratch, unused);
-            if (extrapolated > 0.0) {
-                estimate.sigma = std::sqrt(extrapolated);
-                estimate.extrapolated = true;
-                return estimate;
+            const NoiseEstimate extrapolated = extrapolatedToLagZero(trace, scratch);
+            if (extrapolated.extrapolated) {
+                return extrapolated;
             }
         }
     }
@@ -375,5 +391,35 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
     estimate.correlation = rho;
     estimate.sigma = std::sqrt(first / (1.0 - rho));
+    return estimate;
+}
+
+NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                              std::vector<double>& scratch)
+{
+    NoiseEstimate estimate;
+    bool unused = false;
+    const double first = trimmedMeanSquare(trace, breakpoints, 1, WITHIN_FIT, scratch, unused);
+    const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
+    if (!(first > 0.0) || !(pairs > 0.0)) {
+        return estimate;
+    }
+    const double second = trimmedMeanSquare(trace, breakpoints, 2, WITHIN_FIT, scratch, unused);
+    const double third = trimmedMeanSquare(trace, breakpoints, 3, WITHIN_FIT, scratch, unused);
+    // Steps at least three samples apart: V_k = sigma^2 + k s, each lag
+    // adding s. AR(1) noise: the third lag adds rho times what the second
+    // did. A smooth swing or trend: V_k - sigma^2 grows as k^2 at short
+    // lags, the third adding 5/3 of the second; 4/3 lies between.
+    // Independent noise gives V_2 - V_1 and V_3 - 2 V_2 + V_1 standard
+    // errors of sigma^2 sqrt(2 / pairs) and sigma^2 sqrt(6 / pairs), and
+    // V_1 is at least sigma^2.
+    const double excess = second - first;
+    const double rho = excess / first;
+    const double added = third - second;
+    if (excess > DENSE_STEPS_EVIDENCE * first * std::sqrt(2.0 / pairs) &&
+        added - rho * excess > DENSE_STEPS_EVIDENCE * first * std::sqrt(6.0 / pairs) &&
+        added < excess * (4.0 / 3.0)) {
+        return extrapolatedToLagZero(trace, scratch);
+    }
     return estimate;
 }

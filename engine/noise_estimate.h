@@ -30,6 +30,16 @@
 // lag that adds as much again (steps; correlated noise adds less and less
 // with the lag), sigma is taken from that extrapolation (all pairs, none
 // set aside), with no correlation.
+//
+// Before any fit the same can hold: where steps are dense (a step in one
+// pair of fifteen, say), the fifth set aside does not hold all the pairs
+// across them, so the noise comes out too large and correlated, and no
+// window's candidate may reach the threshold it sets. Where the first fit
+// found at most one step, denseStepsNoise asks whether the differences
+// within it show such steps: an excess V_2 - V_1 beyond chance, and a third
+// lag that adds more than correlation would, about as much as steps do,
+// not the growing additions of a smooth swing; each test by three of its
+// standard errors, so that step-free noise passes both about once in 10^6.
 #ifndef ENGINE_NOISE_ESTIMATE_H
 #define ENGINE_NOISE_ESTIMATE_H
 
@@ -55,6 +65,12 @@ constexpr double MAX_CORRELATION = 0.9;
 // missed, sigma from all pairs extrapolated to lag 0 (see above). `scratch` is reused memory.
 NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                               std::vector<double>& scratch, bool setAside = false, bool unseenSteps = false);
+
+// Where the differences within the segments between `breakpoints` show
+// dense steps (see above), sigma from all pairs extrapolated to lag 0, with
+// no correlation; else sigma 0.
+NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                              std::vector<double>& scratch);
 
 // How much of the squares a trimmed mean square keeps, and the mean of a
 // squared standard normal variable within the same lower quantile.

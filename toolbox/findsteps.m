@@ -65,7 +65,13 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     whether a trace has any step, and keeps the chance of one in a trace
 %     of white noise under 1 %, from 100 to 10^6 samples. Where it finds
 %     K steps, steps 1-3 run again at that penalty less 2 ln K, at least
-%     the classic 2 ln N, which places and counts them. Where that lower
+%     the classic 2 ln N, which places and counts them. Where it finds at
+%     most one step but the differences within that fit rise from lag 1 to
+%     2 and again as much to lag 3, each beyond three standard errors of
+%     chance (dense steps, which correlated noise and smooth swings do not
+%     mimic: a two-level trace with a step every 10 to 20 samples, say),
+%     the candidates come again from the noise of all differences
+%     extrapolated to lag 0 and the steps are placed at 2 ln N. Where that lower
 %     penalty gained many more steps than the noise alone would give
 %     (dense steps near the noise; Gaussian tails, not with MaxSteps or a
 %     penalty given), the penalty goes down further, 2 ln 2 at a time, as

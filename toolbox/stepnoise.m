@@ -19,7 +19,10 @@ function [sigma, correlation] = stepnoise(signal, varargin)
 %   as missed steps make it and correlated noise does not), sigma comes
 %   from all differences instead, extrapolated to lag 0 (2 V1 - V2), which
 %   steps at least two samples apart do not bias; the fit then takes that
-%   value itself. STEPNOISE runs that whole analysis, so it costs as
+%   value itself; so does a fit that found at most one step where the
+%   differences within it show dense steps by three standard errors (the
+%   third lag adding more than correlation would, and no more than steps
+%   do). STEPNOISE runs that whole analysis, so it costs as
 %   much as FINDSTEPS; call FINDSTEPS instead when the steps are wanted too.
 %   With 'Weights', SIGMA is the noise of a sample of average weight.
 %

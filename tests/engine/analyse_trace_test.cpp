@@ -575,6 +575,35 @@ TEST(AnalyseTrace, DenseStepsTakeTheNoiseOfAllPairsAsItIs)
     EXPECT_GE(taken, 3);
 }
 
+// Two-level (telegraph) traces, steps every 10 to 20 samples: before any
+// fit the differences count a step in one pair of fifteen and read as noise
+// 10-40 % higher and correlated, so that no window's candidate reached the
+// threshold; and at 2 sigma not even the true noise would have let the
+// default penalty take one of those steps. Such a trace came back as one
+// segment (at 2 sigma these, at 4 sigma some draws of 10^5 samples). The
+// three lags within that fit show the steps for what they are: the third
+// adds as much as the second, which correlated noise does not.
+TEST(AnalyseTrace, DenseTelegraphStepsThatNoCandidateReached)
+{
+    const std::int64_t n = 20000;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const std::vector<std::int64_t> steps = stepsEvery(n, 10, seed);
+        for (const double size : {4.0, 2.0}) {
+            const Result r = analyse(staircase(n, steps, size, 1.0, seed + 50));
+            ASSERT_EQ(r.status, ENGINE_OK);
+            std::size_t found = 0;
+            for (const std::int64_t s : steps) {
+                const auto near = std::lower_bound(r.positions.begin(), r.positions.end(), s - 2);
+                found = found + (near != r.positions.end() && *near <= s + 2 ? 1 : 0);
+            }
+            EXPECT_GE(static_cast<double>(found), (size > 3.0 ? 0.95 : 0.85) * static_cast<double>(steps.size()))
+                << "size " << size << " seed " << seed;
+            EXPECT_LE(r.positions.size(), steps.size() * 11 / 10) << "size " << size << " seed " << seed;
+            EXPECT_NEAR(r.report.noise, 1.0, 0.05) << "size " << size << " seed " << seed;
+        }
+    }
+}
+
 // Levels made one trace at a time on the calling thread while the others
 // analyse (as a host makes its arrays), slowly enough that threads wait for
 // them: the results of the traces alone, for any thread count. A source that

@@ -275,4 +275,44 @@ TEST(NoiseEstimate, TheThirdLagTellsMissedStepsFromCorrelatedNoise)
     }
 }
 
+// Dense steps that no fit found (a two-level trace, 2-sigma steps every 10
+// to 20 samples, with no fit or one stray breakpoint) give the noise of all
+// pairs extrapolated to lag 0; step-free noise, white or AR(1), and a fast
+// swing (whose lags add more and more) give none.
+TEST(NoiseEstimate, DenseStepsShowInThreeLagsWhereNoFitFoundThem)
+{
+    const std::int64_t count = 100000;
+    std::vector<double> scratch;
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<std::int64_t> steps = stepsEvery(count, 10, seed);
+        std::vector<double> x = staircase(count, steps, 2.0, 1.0, seed);
+        PreparedTrace trace;
+        trace.count = count;
+        trace.z = x.data();
+        for (const std::vector<std::int64_t>& fit : {std::vector<std::int64_t>{}, std::vector<std::int64_t>{count / 3}}) {
+            const NoiseEstimate dense = denseStepsNoise(trace, fit, scratch);
+            EXPECT_TRUE(dense.extrapolated);
+            EXPECT_NEAR(dense.sigma, 1.0, 0.02);
+            EXPECT_EQ(dense.correlation, 0.0);
+        }
+
+        std::vector<double> white = staircase(count, {}, 0.0, 1.0, seed);
+        std::vector<double> swing(static_cast<std::size_t>(count));
+        for (std::int64_t j = 0; j < count; ++j) {
+            swing[j] = white[j] + 2.0 * std::sin(6.283185307179586 * static_cast<double>(j) / 30.0);
+        }
+        std::vector<std::vector<double>> free{white, swing};
+        for (const double rho : {0.2, 0.5}) {
+            std::vector<double> ar(static_cast<std::size_t>(count), 0.0);
+            addAr1Noise(ar, rho, seed);
+            free.push_back(ar);
+        }
+        for (std::size_t k = 0; k < free.size(); ++k) {
+            trace.z = free[k].data();
+            EXPECT_EQ(denseStepsNoise(trace, {}, scratch).sigma, 0.0) << "step-free trace " << k;
+        }
+    }
+}
+
 }  // namespace
