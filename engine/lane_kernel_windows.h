@@ -37,6 +37,18 @@
 // the blocks of windows 2 to 16 have none, 1 % of those of windows 32 to
 // 256, none beyond. A pass costs the same however many of its lanes carry a
 // window.
+//
+// At 10^7 samples (AVX2, one core of a busy EPYC; bench/windows_pass) a
+// pass of windows 2 to 256 takes about 87-90 ms, of 512 to 65536 about
+// 105-110 ms, of 2^17 to 2^21 about 125-140 ms: a long window's entering
+// and leaving samples lie up to 2 x 2^21 samples apart, two streams per
+// window from memory rather than the caches. Tried there, none faster
+// beyond the run-to-run spread: asking for the far samples ahead (software
+// prefetch, 512 positions), dealing the long windows over all passes (the
+// cost follows the number of far streams, not the pass they are in), and
+// settling once per stretch of rows where each lane reads a mirrored
+// stretch from instead of load by load (an upper bound, every mirrored
+// read made a plain one, gained under 10 ms on the long pass).
 #ifndef ENGINE_LANE_KERNEL_WINDOWS_H
 #define ENGINE_LANE_KERNEL_WINDOWS_H
 
