@@ -75,18 +75,6 @@ void fourMoments(const double* z, const std::int64_t begin[4], const std::int64_
     }
 }
 
-// joinMoments where both sides hold weight: the same operations without its
-// tests, for the loop that runs for every live node and cut.
-inline void joinWeighed(Moments& into, const Moments& other)
-{
-    const double weight = into.weight + other.weight;
-    const double delta = other.mean - into.mean;
-    const double share = other.weight / weight;
-    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
-    into.mean = into.mean + delta * share;
-    into.weight = weight;
-}
-
 // The short charges of the lengths up to a few thousand samples, formed once
 // per partition instead of once per live node and cut (a division each); each
 // entry is shortPenalty's own expression, so the doubles are the same.

@@ -63,7 +63,21 @@ inline double shortPenalty(double penalty, std::int64_t length, double weight = 
     return penalty * (weight / (l * l));
 }
 
-// Joins the moments of a neighbouring run into `into` (inline, as above).
+// Joins the moments of a neighbouring run into `into` where both hold
+// weight: the join itself, for the loops that know both sides weigh
+// (inline, as above).
+inline void joinWeighed(Moments& into, const Moments& other)
+{
+    const double weight = into.weight + other.weight;
+    const double delta = other.mean - into.mean;
+    const double share = other.weight / weight;
+    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
+    into.mean = into.mean + delta * share;
+    into.weight = weight;
+}
+
+// Joins the moments of a neighbouring run into `into`, either of them
+// possibly empty (inline, as above).
 inline void joinMoments(Moments& into, const Moments& other)
 {
     if (!(other.weight > 0.0)) {
@@ -73,12 +87,7 @@ inline void joinMoments(Moments& into, const Moments& other)
         into = other;
         return;
     }
-    const double weight = into.weight + other.weight;
-    const double delta = other.mean - into.mean;
-    const double share = other.weight / weight;
-    into.spread = (into.spread + other.spread) + delta * delta * (into.weight * share);
-    into.mean = into.mean + delta * share;
-    into.weight = weight;
+    joinWeighed(into, other);
 }
 
 // Moments of the intervals [0, cuts[0]), [cuts[0], cuts[1]), ..., [cuts[M-1], count).
