@@ -25,7 +25,8 @@ function [signal, steps, levels] = steptrace(count, varargin)
 %                  from LO..HI. The last segment is at least the shortest
 %                  length long. Inf: no steps. Default 100.
 %     'StepSize'   step magnitudes: a scalar, or [LO HI] drawn uniformly;
-%                  each step goes up or down at random. 0: no steps.
+%                  each step of the staircase goes up or down at random.
+%                  0: no steps.
 %                  Default 4.
 %     'TwoLevel'   true: a two-level (telegraph) trace instead of the
 %                  staircase. The level switches between 0 (closed) and H
