@@ -15,7 +15,9 @@ function [signal, steps, levels] = steptrace(count, varargin)
 %   The trace is built in units of the noise standard deviation sigma:
 %     SIGNAL = Offset + Scale * sigma * R(staircase + drift + swing + noise
 %              + outliers), NaN in the gaps,
-%   where R rounds to multiples of Quantise (or leaves the sum as it is).
+%   where R rounds to multiples of Quantise (or leaves the sum as it is)
+%   and the staircase is the pulses or the two-level trace where those
+%   options ask for them.
 %
 %   Options (names in any case; sizes in units of sigma)
 %     'Dwell'      segment lengths in samples: a scalar D draws each length
@@ -23,12 +25,20 @@ function [signal, steps, levels] = steptrace(count, varargin)
 %                  from LO..HI. The last segment is at least the shortest
 %                  length long. Inf: no steps. Default 100.
 %     'StepSize'   step magnitudes: a scalar, or [LO HI] drawn uniformly;
-%                  each step goes up or down at random. 0: no steps.
+%                  each step of the staircase goes up or down at random.
+%                  0: no steps.
 %                  Default 4.
+%     'TwoLevel'   true: a two-level (telegraph) trace instead of the
+%                  staircase. The level switches between 0 (closed) and H
+%                  (open) at every step, H one StepSize magnitude drawn for
+%                  the whole trace; the first segment is open or closed at
+%                  random, and Dwell gives the segment lengths of both
+%                  levels. Default false.
 %     'Pulses'     [WIDTH SPACING]: a flat baseline at 0 with pulses WIDTH
 %                  samples wide, SPACING baseline samples before each and
 %                  after the last; each pulse rises by a StepSize magnitude.
-%                  Replaces Dwell (giving both is an error).
+%                  Replaces Dwell (giving both is an error; so is giving
+%                  it with TwoLevel true).
 %     'Noise'      sigma, a positive finite scalar. Default 1.
 %     'NoiseType'  'white' (Gaussian, default), 'ar1' (Gaussian AR(1):
 %                  e(i) = Rho e(i-1) + sqrt(1 - Rho^2) w(i), so every sample
@@ -69,8 +79,10 @@ function [signal, steps, levels] = steptrace(count, varargin)
 %   Errors (identifier: when)
 %     steptrace:count     N not a whole number from 0
 %     steptrace:option    an option name that is unknown or not text, a name
-%                         without a value, or both Dwell and Pulses
-%     steptrace:dwell, steptrace:stepSize, steptrace:pulses,
+%                         without a value, both Dwell and Pulses, or Pulses
+%                         with TwoLevel true
+%     steptrace:dwell, steptrace:stepSize, steptrace:twoLevel,
+%     steptrace:pulses,
 %     steptrace:noise, steptrace:noiseType, steptrace:rho, steptrace:df,
 %     steptrace:drift, steptrace:swing, steptrace:outliers,
 %     steptrace:quantise, steptrace:gaps, steptrace:offset,
@@ -81,6 +93,9 @@ function [signal, steps, levels] = steptrace(count, varargin)
 %     [x, steps] = steptrace(5000, 'StepSize', [2 6], 'Dwell', [30 300], ...
 %                            'NoiseType', 'ar1', 'Rho', 0.3, 'Seed', 7);
 %     score = scoresteps(findsteps(x), steps)   % precision, recall, F1
+%     % a channel opening to 3 sigma, segments of 10 to 20 samples
+%     [x, steps, levels] = steptrace(1e4, 'TwoLevel', true, 'StepSize', 3, ...
+%                                    'Dwell', 10, 'Seed', 7);
 %
 %   See also SCORESTEPS, FINDSTEPS.
 
@@ -113,13 +128,17 @@ function [signal, steps, levels] = steptrace(count, varargin)
   if ~isempty(opts.gaps)
     missing = gapMask(count, opts.gaps(1), opts.gaps(2));
   end
-  if isempty(opts.pulses)
+  first = 0;   % the level of the first segment
+  if opts.twoLevel
+    [steps, rise, first] = twoLevelSteps(count, opts.dwell, opts.stepSize);
+  elseif isempty(opts.pulses)
     [steps, rise] = staircaseSteps(count, opts.dwell, opts.stepSize);
   else
     [steps, rise] = pulseSteps(count, opts.pulses, opts.stepSize);
   end
 
   staircase = zeros(count, 1);
+  staircase(1:min(1, count)) = first;
   staircase(steps) = rise;
   staircase = cumsum(staircase);
   drift = zeros(count, 1);
@@ -215,8 +234,31 @@ function missing = gapMask(count, fraction, meanLength)
 end
 
 function [steps, rise] = staircaseSteps(count, dwell, stepSize)
-  steps = zeros(0, 1);
+  steps = dwellSteps(count, dwell, stepSize);
+  rise = magnitudes(numel(steps), stepSize) .* randomSigns(numel(steps));
+end
+
+% The staircase's step positions, then one height H and the first level (0 or
+% H at random); the steps alternate up and down from there. Drawn after the
+% positions, so that the two-level trace has the staircase's steps.
+function [steps, rise, first] = twoLevelSteps(count, dwell, stepSize)
+  steps = dwellSteps(count, dwell, stepSize);
   rise = zeros(0, 1);
+  first = 0;
+  if isempty(steps)
+    return;
+  end
+  height = magnitudes(1, stepSize);
+  first = height * (rand() < 0.5);
+  up = mod((1:numel(steps))' + (first > 0), 2) == 1;
+  rise = height * (2 * up - 1);
+end
+
+% First samples of new levels after segments of dwell(1) to dwell(2)
+% samples (a scalar D: D to 2D), the last segment at least dwell(1) long;
+% none (and nothing drawn) without steps.
+function steps = dwellSteps(count, dwell, stepSize)
+  steps = zeros(0, 1);
   if isscalar(dwell)
     dwell = [dwell, 2 * dwell];
   end
@@ -227,7 +269,6 @@ function [steps, rise] = staircaseSteps(count, dwell, stepSize)
   lengths = dwell(1) + floor(rand(ceil(count / dwell(1)) + 1, 1) * (dwell(2) - dwell(1) + 1));
   steps = 1 + cumsum(lengths);
   steps = steps(steps <= count - dwell(1) + 1);
-  rise = magnitudes(numel(steps), stepSize) .* randomSigns(numel(steps));
 end
 
 function [steps, rise] = pulseSteps(count, pulses, stepSize)
@@ -261,7 +302,7 @@ end
 % ---------------------------------------------------------------- arguments
 
 function opts = parseOptions(args)
-  opts = struct('dwell', 100, 'stepSize', 4, 'pulses', [], 'noise', 1, ...
+  opts = struct('dwell', 100, 'stepSize', 4, 'twoLevel', false, 'pulses', [], 'noise', 1, ...
                 'noiseType', 'white', 'rho', [], 'df', [], 'drift', 0, 'swing', [], ...
                 'outliers', [], 'quantise', [], 'gaps', [], 'offset', 0, 'scale', 1, ...
                 'seed', []);
@@ -291,6 +332,9 @@ function opts = parseOptions(args)
              && all(value >= 0) && value(1) <= value(end);
         opts.stepSize = check(value, ok, 'StepSize', ...
           'a finite scalar from 0, or [LO HI] with 0 <= LO <= HI');
+      case 'twolevel'
+        ok = isscalar(value) && (islogical(value) || (isReal(value) && any(value == [0 1])));
+        opts.twoLevel = logical(check(value, ok, 'TwoLevel', 'true or false'));
       case 'pulses'
         ok = numel(value) == 2 && isWhole(value, 1, Inf);
         opts.pulses = check(value, ok, 'Pulses', '[WIDTH SPACING], whole numbers from 1');
@@ -343,6 +387,9 @@ function opts = parseOptions(args)
   end
   if any(strcmp(given, 'dwell')) && any(strcmp(given, 'pulses'))
     error('steptrace:option', 'give either ''Dwell'' or ''Pulses'', not both.');
+  end
+  if opts.twoLevel && ~isempty(opts.pulses)
+    error('steptrace:option', 'give either ''TwoLevel'' true or ''Pulses'', not both.');
   end
   if ~isempty(opts.rho) && ~strcmp(opts.noiseType, 'ar1')
     error('steptrace:rho', '''Rho'' needs ''NoiseType'' ''ar1''.');

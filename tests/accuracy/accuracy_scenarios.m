@@ -3,8 +3,9 @@ function scenarios = accuracy_scenarios(tableSize)
 %   SCENARIOS = ACCURACY_SCENARIOS(TABLESIZE) with TABLESIZE 'full' (the report) or
 %   'lean' (the test stage) returns a struct array, one element per
 %   scenario, with fields
-%     name        unique, for filters: white-4s-d24, ar1-0.5, noise-1e6, ...
-%     group       white, mixed, pulses, recording, noise
+%     name        unique, for filters: white-4s-d24, twolevel-3s-d10, ar1-0.5,
+%                 noise-1e6, ...
+%     group       white, twolevel, mixed, pulses, recording, noise
 %     label       what the report shows
 %     options     steptrace options, without Seed
 %     count       samples per trace
@@ -21,24 +22,21 @@ function scenarios = accuracy_scenarios(tableSize)
 %                 (scripts/accuracy --seeds K) moves every seed by K * 100000:
 %                 another set of seeds for the same table.
 %   The lean table has the same scenarios and seeds with fewer traces, so
-%   its traces are the first ones of the full table.
+%   its traces are the first ones of the full table; of the two-level
+%   scenarios it keeps two.
   full = strcmp(tableSize, 'full');
   scenarios = struct('name', {}, 'group', {}, 'label', {}, 'options', {}, 'count', {}, ...
                      'traces', {}, 'freeTraces', {}, 'free', {}, 'white', {}, ...
                      'strict', {}, 'seed', {});
 
-  % White noise: steps of 1 to 4 sigma, segments of D to 2D samples. A row
-  % gets traces for about 1500 true steps (150 lean).
+  % White noise: steps of 1 to 4 sigma, segments of D to 2D samples.
   for stepSize = 1:4
     for dwell = [10 24 100 300 1000 3000 10000]
       count = 1e4 * (1 + 9 * (dwell >= 1000));
-      perTrace = count / (1.5 * dwell);
-      traces = pick(full, min(200, max(20, ceil(1500 / perTrace))), ...
-                    min(25, max(2, ceil(150 / perTrace))));
       scenarios(end + 1) = scenario(sprintf('white-%ds-d%d', stepSize, dwell), 'white', ...
         sprintf('%d | %d | %d', stepSize, dwell, count), ...
-        {'StepSize', stepSize, 'Dwell', dwell}, count, traces, 0, noiseName(count), ...
-        true, stepSize == 4 && dwell >= 24); %#ok<AGROW>
+        {'StepSize', stepSize, 'Dwell', dwell}, count, dwellTraces(full, count, dwell), 0, ...
+        noiseName(count), true, stepSize == 4 && dwell >= 24); %#ok<AGROW>
     end
   end
 
@@ -86,6 +84,22 @@ function scenarios = accuracy_scenarios(tableSize)
       false, false); %#ok<AGROW>
   end
 
+  % Two-level (telegraph) traces: white noise, the level switching between 0
+  % and the step size after segments of D to 2D samples, as in single-channel
+  % recordings. After the pure noise, so that the rows above keep their
+  % seeds. Their step-free versions are the pure noise of the same length:
+  % steptrace draws the noise before the steps.
+  for stepSize = 2:4
+    for dwell = [10 24 100]
+      count = 1e4;
+      scenarios(end + 1) = scenario(sprintf('twolevel-%ds-d%d', stepSize, dwell), 'twolevel', ...
+        sprintf('%d | %d | %d', stepSize, dwell, count), ...
+        {'TwoLevel', true, 'StepSize', stepSize, 'Dwell', dwell}, count, ...
+        dwellTraces(full, count, dwell), 0, noiseName(count), true, ...
+        stepSize == 4 && dwell >= 24); %#ok<AGROW>
+    end
+  end
+
   other = str2double(getenv('ACCURACY_SEEDS'));
   if isnan(other)
     other = 0;
@@ -93,12 +107,25 @@ function scenarios = accuracy_scenarios(tableSize)
   for k = 1:numel(scenarios)
     scenarios(k).seed = 1e6 * k + 1e5 * other;
   end
+  if ~full
+    lean = {'twolevel-2s-d10', 'twolevel-4s-d24'};
+    scenarios = scenarios(~strcmp({scenarios.group}, 'twolevel') ...
+                          | ismember({scenarios.name}, lean));
+  end
 end
 
 function s = scenario(name, group, label, options, count, traces, freeTraces, free, white, strict)
   s = struct('name', name, 'group', group, 'label', label, 'options', {options}, ...
              'count', count, 'traces', traces, 'freeTraces', freeTraces, 'free', free, ...
              'white', white, 'strict', strict, 'seed', 0);
+end
+
+% Traces of COUNT samples with segments of DWELL to 2 DWELL: enough for about
+% 1500 true steps (150 lean), 20 to 200 of them (2 to 25 lean).
+function traces = dwellTraces(full, count, dwell)
+  perTrace = count / (1.5 * dwell);
+  traces = pick(full, min(200, max(20, ceil(1500 / perTrace))), ...
+                min(25, max(2, ceil(150 / perTrace))));
 end
 
 function value = pick(full, fullValue, leanValue)

@@ -49,6 +49,91 @@
 %! end
 
 %!test
+%! % two-level traces: the staircase's step positions, the level switching
+%! % between 0 and one height H within the StepSize range at each step (the
+%! % levels less those of the step-free version, which hold drift and
+%! % swing), the noise and troubles those of the staircase; a seed
+%! % reproduces the trace, and the first level is open on some seeds and
+%! % closed on others
+%! cases = {
+%!   % count  dwell     step size  other options
+%!   2000,    10,       3,         {}
+%!   3000,    [5 40],   [1 5],     {'Drift', 2, 'Swing', [1 300], 'Offset', -4, 'Scale', 2.5}
+%!   3000,    24,       2,         {'NoiseType', 'ar1', 'Rho', 0.3, 'Outliers', [0.01 6], 'Gaps', [0.05 4]}
+%!   3000,    100,      [2 2.5],   {'NoiseType', 'studentt', 'Df', 4, 'Noise', 0.5}
+%! };
+%! firstOpen = [];
+%! for row = 1:size(cases, 1)
+%!   [count, dwell, stepSize, other] = cases{row, :};
+%!   options = [{'Dwell', dwell, 'StepSize', stepSize}, other];
+%!   unit = prod([1, other{find(strcmp(other, 'Scale') | strcmp(other, 'Noise')) + 1}]);
+%!   for seed = 1:4
+%!     [x, steps, levels] = steptrace(count, options{:}, 'TwoLevel', true, 'Seed', seed);
+%!     [xs, stairSteps, stairLevels] = steptrace(count, options{:}, 'Seed', seed);
+%!     [~, ~, freeLevels] = steptrace(count, options{:}, 'StepSize', 0, 'Seed', seed);
+%!     assert(steps, stairSteps);
+%!     range = dwell([1 end]) .* [1, 1 + isscalar(dwell)];
+%!     lengths = diff([1; steps; count + 1]);
+%!     assert(numel(steps) > 10 && lengths(end) >= range(1));
+%!     assert(all(lengths(1:end - 1) >= range(1) & lengths(1:end - 1) <= range(2)));
+%!     assert(isequaln(steptrace(count, options{:}, 'TwoLevel', true, 'Seed', seed), x));
+%!     assert(isequaln(isnan(x), isnan(xs)));
+%!     assert(x - levels, xs - stairLevels, 1e-12);
+%!     open = (levels - freeLevels) / unit;
+%!     height = max(open);
+%!     assert(height >= stepSize(1) - 1e-12 && height <= stepSize(end) + 1e-12);
+%!     assert(all(abs(open) < 1e-12 | abs(open - height) < 1e-12));
+%!     segmentLevel = open([1; steps]) > height / 2;
+%!     assert(all(diff(segmentLevel) ~= 0));   % open and closed alternate
+%!     assert(find(abs(diff(open)) > height / 2) + 1, steps);
+%!     firstOpen(end + 1) = segmentLevel(1); %#ok<AGROW>
+%!   end
+%! end
+%! assert(any(firstOpen) && ~all(firstOpen));
+%! % without steps: the step-free trace, level 0
+%! for free = {{'StepSize', 0}, {'Dwell', Inf}}
+%!   [x, steps, levels] = steptrace(500, 'TwoLevel', true, free{1}{:}, 'Seed', 3);
+%!   assert(isempty(steps) && iscolumn(steps) && all(levels == 0));
+%!   assert(x, steptrace(500, free{1}{:}, 'Seed', 3));
+%! end
+%! % quantised: multiples of Q; TwoLevel false is the staircase
+%! x = steptrace(2000, 'TwoLevel', true, 'Dwell', 10, 'StepSize', 3, 'Quantise', 0.5, 'Seed', 2);
+%! assert(all(x / 0.5 == round(x / 0.5)));
+%! assert(steptrace(400, 'TwoLevel', false, 'Seed', 2), steptrace(400, 'Seed', 2));
+
+%!test
+%! % the draws of the traces without TwoLevel are those of the generator
+%! % before it had the option: fixed values taken from that version (a
+%! % different draw moves them by whole steps or noise deviations)
+%! cases = {
+%!   % options; steps: count, sum; signal at 1, 777 and the end; sum of the
+%!   % observed signal; sum of the levels
+%!   {2000, 'Seed', 3}, ...
+%!     [12 10996], [-2.9811859790299833 3.5032227596462566 -6.7436836302204881], ...
+%!     -4916.982842577323, -4920
+%!   {3000, 'StepSize', [1 5], 'Dwell', [10 40], 'Seed', 17}, ...
+%!     [116 178237], [-0.14264410572192193 3.2139731103895675 30.826976217757462], ...
+%!     22154.754647777547, 22153.885721845334
+%!   {3000, 'NoiseType', 'ar1', 'Rho', 0.4, 'Drift', 2, 'Swing', [1 500], 'Seed', 9}, ...
+%!     [20 29880], [1.1880882712573033 -3.6027048684138725 18.429970354390122], ...
+%!     28979.741231367549, 29031.999999999967
+%!   {3000, 'NoiseType', 'studentt', 'Df', 4, 'Outliers', [0.02 6], 'Gaps', [0.05 5], 'Seed', 21}, ...
+%!     [18 26616], [-0.022196908955137064 -4.4007257793787256 7.9939697719720728], ...
+%!     9357.5579686204728, 9744
+%!   {3000, 'Pulses', [4 50], 'StepSize', [3 6], 'Quantise', 0.5, 'Offset', 7, 'Scale', 2, ...
+%!    'Seed', 4}, [108 160272], [4 12 8], 22769, 22929.063933325408
+%! };
+%! for row = 1:size(cases, 1)
+%!   [options, stepDigest, samples, signalSum, levelSum] = cases{row, :};
+%!   [x, steps, levels] = steptrace(options{:});
+%!   observed = ~isnan(x);
+%!   assert([numel(steps), sum(steps)], stepDigest);
+%!   assert(x([1 777 end])', samples, -1e-15);
+%!   assert(sum(x(observed)), signalSum, -1e-15);
+%!   assert(sum(levels), levelSum, -1e-15);
+%! end
+
+%!test
 %! % pulses: baseline 0, each pulse WIDTH wide after SPACING samples, one
 %! % more stretch of baseline at the end
 %! [~, steps, levels] = steptrace(40, 'Pulses', [3 7], 'StepSize', 6, 'Seed', 1);
@@ -143,6 +228,10 @@
 %!   'steptrace:stepSize',  {10, 'StepSize', -1}
 %!   'steptrace:stepSize',  {10, 'StepSize', [3 2]}
 %!   'steptrace:stepSize',  {10, 'StepSize', NaN}
+%!   'steptrace:option',    {10, 'TwoLevel', true, 'Pulses', [2 5]}
+%!   'steptrace:twoLevel',  {10, 'TwoLevel', 'yes'}
+%!   'steptrace:twoLevel',  {10, 'TwoLevel', 2}
+%!   'steptrace:twoLevel',  {10, 'TwoLevel', [true false]}
 %!   'steptrace:pulses',    {10, 'Pulses', [0 5]}
 %!   'steptrace:pulses',    {10, 'Pulses', 3}
 %!   'steptrace:noise',     {10, 'Noise', 0}
