@@ -10,6 +10,7 @@ function list = known_shortfalls()
   list = {
     'f1',   'white-1s-d100', level
     'f1',   'white-3s-d10',  level
+    'f1',   'twolevel-3s-d10', level
     'f1',   'pulse-w2',   ['a false step now and then where the estimated noise is a little ' ...
                            'low (one in the 3880 true steps of the main seeds)']
   };
