@@ -178,9 +178,9 @@ std::size_t addBelow(const double* values, std::size_t size, double bound, PairS
     return count;
 }
 
-// values[j] = (z[j + lag] - z[j])^2 / 2 for j in [from, to), with SSE2
+// out[j - from] = (z[j + lag] - z[j])^2 / 2 for j in [from, to), with SSE2
 // four at a time: each value is formed on its own, as in the plain loop.
-void writeHalfSquares(const double* z, std::int64_t from, std::int64_t to, std::int64_t lag, double* values)
+void writeHalfSquares(const double* z, std::int64_t from, std::int64_t to, std::int64_t lag, double* out)
 {
     std::int64_t j = from;
 #ifdef NOISE_ESTIMATE_SSE2
@@ -188,87 +188,193 @@ void writeHalfSquares(const double* z, std::int64_t from, std::int64_t to, std::
     for (; j + 4 <= to; j += 4) {
         const __m128d a = _mm_sub_pd(_mm_loadu_pd(z + j + lag), _mm_loadu_pd(z + j));
         const __m128d b = _mm_sub_pd(_mm_loadu_pd(z + j + lag + 2), _mm_loadu_pd(z + j + 2));
-        _mm_storeu_pd(values + j, _mm_mul_pd(half, _mm_mul_pd(a, a)));
-        _mm_storeu_pd(values + j + 2, _mm_mul_pd(half, _mm_mul_pd(b, b)));
+        _mm_storeu_pd(out + (j - from), _mm_mul_pd(half, _mm_mul_pd(a, a)));
+        _mm_storeu_pd(out + (j - from) + 2, _mm_mul_pd(half, _mm_mul_pd(b, b)));
     }
 #endif
     for (; j < to; ++j) {
         const double difference = z[j + lag] - z[j];
-        values[j] = 0.5 * (difference * difference);
+        out[j - from] = 0.5 * (difference * difference);
+    }
+}
+
+// The squares of the lag-`lag` pairs by the first sample of their pair,
+// formed as they are read: NaN where a pair does not count (across a
+// breakpoint, or with a sample outside the fit).
+class PairSquares : public ValueBlocks {
+public:
+    PairSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, std::int64_t lag)
+        : trace_(trace), breakpoints_(breakpoints), lag_(lag), pairs_(trace.count > lag ? trace.count - lag : 0)
+    {
+    }
+    std::size_t size() const override { return static_cast<std::size_t>(pairs_); }
+    const double* read(std::size_t first, std::size_t last, double* buffer) const override
+    {
+        const std::int64_t from = static_cast<std::int64_t>(first);
+        const std::int64_t to = static_cast<std::int64_t>(last);
+        const double notCounted = std::numeric_limits<double>::quiet_NaN();
+        std::size_t k = segmentOf(breakpoints_, from);
+        std::int64_t j = from;
+        while (j < to) {
+            // Pairs within segment k, then those across its end.
+            const std::int64_t end = k < breakpoints_.size() ? breakpoints_[k] : trace_.count;
+            const std::int64_t within = std::min(to, end - lag_);
+            if (j < within) {
+                if (trace_.weights.empty()) {
+                    writeHalfSquares(trace_.z, j, within, lag_, buffer + (j - from));
+                } else {
+                    const WeightedSquare square{trace_.z, trace_.weights.data(), lag_};
+                    for (std::int64_t i = j; i < within; ++i) {
+                        buffer[i - from] = square.counts(i) ? square(i) : notCounted;
+                    }
+                }
+                j = within;
+            }
+            for (; j < std::min(to, end); ++j) {
+                buffer[j - from] = notCounted;
+            }
+            k = k + 1;
+        }
+        return buffer;
+    }
+
+private:
+    const PreparedTrace& trace_;
+    const std::vector<std::int64_t>& breakpoints_;
+    std::int64_t lag_;
+    std::int64_t pairs_;
+};
+
+// The lag-`lag` pairs within the segments whose samples both enter the fit,
+// for each of `number` lags, in one pass.
+void countPairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                      const std::int64_t* lags, std::size_t number, std::size_t* counts)
+{
+    for (std::size_t l = 0; l < number; ++l) {
+        counts[l] = 0;
+    }
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        if (trace.weights.empty()) {
+            for (std::size_t l = 0; l < number; ++l) {
+                counts[l] = counts[l] + static_cast<std::size_t>(end - begin > lags[l] ? end - begin - lags[l] : 0);
+            }
+            continue;
+        }
+        const double* w = trace.weights.data();
+        for (std::int64_t j = begin; j < end; ++j) {
+            for (std::size_t l = 0; l < number; ++l) {
+                counts[l] = counts[l] + (j + lags[l] < end && w[j] > 0.0 && w[j + lags[l]] > 0.0 ? 1 : 0);
+            }
+        }
     }
 }
 
 }  // namespace
 
-double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                         std::int64_t lag, Trimming trimming, std::vector<double>& squares, bool& fellBack)
+void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                        const std::int64_t* lags, std::size_t number, Trimming trimming,
+                        std::vector<double>& scratch, double* results, bool* fellBack)
 {
-    fellBack = false;
-    std::vector<double> outliers;
-    if (!(trimming.kept < 1.0)) {
-        return plainMeanSquare(trace, breakpoints, lag, trimming.moment, outliers);
+    for (std::size_t l = 0; l < number; ++l) {
+        fellBack[l] = false;
+        results[l] = 0.0;
     }
-    // The squares by the first sample of their pair; NaN where a pair does
-    // not count (across a breakpoint, or with a sample outside the fit).
-    const std::int64_t pairs = trace.count > lag ? trace.count - lag : 0;
-    // One more, so that a branch-free copy may write past the last.
-    double* values = roomFor(squares, static_cast<std::size_t>(pairs) + 1);
-    const double* z = trace.z;
-    const double notCounted = std::numeric_limits<double>::quiet_NaN();
-    std::size_t count = 0;
-    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
-        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (trace.weights.empty()) {
-            writeHalfSquares(z, begin, end - lag, lag, values);
-            count = count + static_cast<std::size_t>(end - begin > lag ? end - begin - lag : 0);
-        } else {
-            const WeightedSquare square{z, trace.weights.data(), lag};
-            for (std::int64_t j = begin; j + lag < end; ++j) {
-                values[j] = square.counts(j) ? square(j) : notCounted;
-                count = count + (square.counts(j) ? 1 : 0);
+    if (!(trimming.kept < 1.0)) {
+        std::vector<double> outliers;
+        for (std::size_t l = 0; l < number; ++l) {
+            results[l] = plainMeanSquare(trace, breakpoints, lags[l], trimming.moment, outliers);
+        }
+        return;
+    }
+    std::vector<PairSquares> squares;
+    std::vector<std::vector<double>> outliers(number);
+    std::vector<std::size_t> counts(number);
+    countPairsWithin(trace, breakpoints, lags, number, counts.data());
+    std::vector<Selection> selections;
+    std::vector<std::size_t> of;  // the lag of each selection
+    squares.reserve(number);
+    for (std::size_t l = 0; l < number; ++l) {
+        squares.emplace_back(trace, breakpoints, lags[l]);
+        outlierSquares(trace, breakpoints, lags[l], outliers[l]);
+        counts[l] = counts[l] + outliers[l].size();
+        if (counts[l] > 0) {
+            const std::size_t kept = std::max<std::size_t>(
+                1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(counts[l]))));
+            selections.push_back(Selection{&squares[l], &outliers[l], counts[l], kept});
+            of.push_back(l);
+        }
+    }
+    std::vector<double> kth(selections.size());
+    kthSmallestOfEach(selections.data(), selections.size(), kth.data(), scratch);
+
+    // The squares below each k-th in the fixed order, the blocks of all lags
+    // read side by side (those of a block start at a multiple of 4, so that
+    // its value i goes into lane i mod 4, as the square of its pair does);
+    // then as many copies of the k-th as make up the kept ones (NaN is below
+    // nothing).
+    std::vector<PairSums> sums(selections.size());
+    std::vector<std::size_t> below(selections.size(), 0);
+    std::size_t longest = 0;
+    for (const Selection& s : selections) {
+        longest = std::max(longest, s.values->size());
+    }
+    double buffer[VALUE_BLOCK];
+    for (std::size_t from = 0; from < longest; from += VALUE_BLOCK) {
+        for (std::size_t s = 0; s < selections.size(); ++s) {
+            const std::size_t size = selections[s].values->size();
+            if (from < size) {
+                const std::size_t to = std::min(size, from + VALUE_BLOCK);
+                below[s] = below[s] + addBelow(selections[s].values->read(from, to, buffer), to - from, kth[s], sums[s]);
             }
         }
-        for (std::int64_t j = std::max(begin, end - lag); j < end && j < pairs; ++j) {
-            values[j] = notCounted;  // pairs across the breakpoint at end
+    }
+    for (std::size_t s = 0; s < selections.size(); ++s) {
+        const std::size_t l = of[s];
+        double sum = sums[s].total();
+        for (const double square : outliers[l]) {
+            if (square < kth[s]) {
+                sum = sum + square;
+                below[s] = below[s] + 1;
+            }
         }
-    }
-    outlierSquares(trace, breakpoints, lag, outliers);
-    count = count + outliers.size();
-    if (count == 0) {
-        return 0.0;
-    }
-    const std::size_t kept =
-        std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(count))));
-    const double kth = kthSmallest(squares, static_cast<std::size_t>(pairs), outliers, count, kept);
-    values = squares.data();
-
-    // The values below the k-th in the fixed order, then as many copies of
-    // it as make up the kept ones (NaN is below nothing).
-    PairSums sums;
-    std::size_t below = addBelow(values, static_cast<std::size_t>(pairs), kth, sums);
-    double sum = sums.total();
-    for (const double square : outliers) {
-        if (square < kth) {
+        const std::size_t kept = selections[s].k;
+        sum = sum + static_cast<double>(kept - below[s]) * kth[s];
+        const double trimmed = sum / (static_cast<double>(kept) * trimming.moment);
+        if (trimmed > 0.0) {
+            results[l] = trimmed;
+            continue;
+        }
+        // More neighbours are equal than the trimming keeps: the plain mean
+        // square of all differences is what is left to go by.
+        PairSums all;
+        const std::size_t size = selections[s].values->size();
+        for (std::size_t from = 0; from < size; from += VALUE_BLOCK) {
+            const std::size_t to = std::min(size, from + VALUE_BLOCK);
+            const double* values = selections[s].values->read(from, to, buffer);
+            all.add(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), [values, from](std::int64_t j) {
+                const double value = values[static_cast<std::size_t>(j) - from];
+                return value == value ? value : 0.0;
+            });
+        }
+        sum = all.total();
+        for (const double square : outliers[l]) {
             sum = sum + square;
-            below = below + 1;
         }
+        fellBack[l] = true;
+        results[l] = sum / static_cast<double>(counts[l]);
     }
-    sum = sum + static_cast<double>(kept - below) * kth;
-    const double trimmed = sum / (static_cast<double>(kept) * trimming.moment);
-    if (trimmed > 0.0) {
-        return trimmed;
-    }
-    // More neighbours are equal than the trimming keeps: the plain mean
-    // square of all differences is what is left to go by.
-    PairSums all;
-    all.add(0, pairs, [values](std::int64_t j) { return values[j] == values[j] ? values[j] : 0.0; });
-    sum = all.total();
-    for (const double square : outliers) {
-        sum = sum + square;
-    }
-    fellBack = true;
-    return sum / static_cast<double>(count);
+}
+
+double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                         std::int64_t lag, Trimming trimming, std::vector<double>& scratch, bool& fellBack)
+{
+    double result = 0.0;
+    bool fell = false;
+    trimmedMeanSquares(trace, breakpoints, &lag, 1, trimming, scratch, &result, &fell);
+    fellBack = fell;
+    return result;
 }
 
 namespace {
@@ -351,13 +457,18 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     // Within a fit, setAside trims as before it.
     const Trimming trimming = breakpoints.empty() || setAside ? BEFORE_FIT : WITHIN_FIT;
     NoiseEstimate estimate;
-    bool equalNeighbours = false;
     bool unused = false;
-    const double first = trimmedMeanSquare(trace, breakpoints, 1, trimming, scratch, equalNeighbours);
+    // Lags 1 and 2 in the same passes over z.
+    const std::int64_t lags[2] = {1, 2};
+    double meanSquares[2];
+    bool fellBack[2];
+    trimmedMeanSquares(trace, breakpoints, lags, 2, trimming, scratch, meanSquares, fellBack);
+    const double first = meanSquares[0];
+    const bool equalNeighbours = fellBack[0];
     if (!(first > 0.0)) {
         return estimate;  // constant, or too few samples
     }
-    const double second = trimmedMeanSquare(trace, breakpoints, 2, trimming, scratch, unused);
+    const double second = meanSquares[1];
     // Where most neighbours are equal, the differences left are the steps
     // and the jumps of the quantisation: no measure of a correlation.
     const bool measurable = second > 0.0 && !equalNeighbours;
