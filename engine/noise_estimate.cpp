@@ -99,40 +99,55 @@ struct WeightedSquare {
     }
 };
 
-// Mean square of all differences within the segments of the fit.
-double plainMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, std::int64_t lag,
-                       double moment, std::vector<double>& outliers)
+// Mean square of all differences within the segments of the fit, for each
+// of `number` lags into results[l]. The lags are summed side by side over
+// stretches of VALUE_BLOCK samples (aligned, so that each lag's sums take
+// their squares in the order of one loop over its pairs), so that one
+// pass over z serves them all.
+void plainMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                      const std::int64_t* lags, std::size_t number, double moment, double* results)
 {
-    PairSums sums;
-    std::int64_t pairs = 0;
+    std::vector<PairSums> sums(number);
+    std::vector<std::int64_t> pairs(number, 0);
     const double* z = trace.z;
+    const std::int64_t stretch = static_cast<std::int64_t>(VALUE_BLOCK);
     for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
         const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (end - begin <= lag) {
-            continue;
-        }
-        if (trace.weights.empty()) {
-            sums.add(begin, end - lag, [z, lag](std::int64_t j) {
-                const double difference = z[j + lag] - z[j];
-                return 0.5 * (difference * difference);
-            });
-            pairs = pairs + (end - begin - lag);
-        } else {
-            const WeightedSquare square{z, trace.weights.data(), lag};
-            sums.add(begin, end - lag, square);
-            for (std::int64_t j = begin; j < end - lag; ++j) {
-                pairs = pairs + (square.counts(j) ? 1 : 0);
+        for (std::int64_t from = begin; from < end; from = (from / stretch + 1) * stretch) {
+            const std::int64_t to = std::min(end, (from / stretch + 1) * stretch);
+            for (std::size_t l = 0; l < number; ++l) {
+                const std::int64_t lag = lags[l];
+                const std::int64_t last = std::min(to, end - lag);  // pairs [from, last)
+                if (from >= last) {
+                    continue;
+                }
+                if (trace.weights.empty()) {
+                    sums[l].add(from, last, [z, lag](std::int64_t j) {
+                        const double difference = z[j + lag] - z[j];
+                        return 0.5 * (difference * difference);
+                    });
+                    pairs[l] = pairs[l] + (last - from);
+                } else {
+                    const WeightedSquare square{z, trace.weights.data(), lag};
+                    sums[l].add(from, last, square);
+                    for (std::int64_t j = from; j < last; ++j) {
+                        pairs[l] = pairs[l] + (square.counts(j) ? 1 : 0);
+                    }
+                }
             }
         }
     }
-    double sum = sums.total();
-    outlierSquares(trace, breakpoints, lag, outliers);
-    for (const double square : outliers) {
-        sum = sum + square;
+    std::vector<double> outliers;
+    for (std::size_t l = 0; l < number; ++l) {
+        double sum = sums[l].total();
+        outlierSquares(trace, breakpoints, lags[l], outliers);
+        for (const double square : outliers) {
+            sum = sum + square;
+        }
+        const std::int64_t all = pairs[l] + static_cast<std::int64_t>(outliers.size());
+        results[l] = all > 0 ? sum / (static_cast<double>(all) * moment) : 0.0;
     }
-    pairs = pairs + static_cast<std::int64_t>(outliers.size());
-    return pairs > 0 ? sum / (static_cast<double>(pairs) * moment) : 0.0;
 }
 
 // The sum of the kept squares with SSE2, two values at a time: the four
@@ -282,10 +297,7 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         results[l] = 0.0;
     }
     if (!(trimming.kept < 1.0)) {
-        std::vector<double> outliers;
-        for (std::size_t l = 0; l < number; ++l) {
-            results[l] = plainMeanSquare(trace, breakpoints, lags[l], trimming.moment, outliers);
-        }
+        plainMeanSquares(trace, breakpoints, lags, number, trimming.moment, results);
         return;
     }
     std::vector<PairSquares> squares;
@@ -416,9 +428,11 @@ NoiseEstimate extrapolatedToLagZero(const PreparedTrace& trace, std::vector<doub
 {
     NoiseEstimate estimate;
     const std::vector<std::int64_t> none;
-    bool unused = false;
-    const double extrapolated = 2.0 * trimmedMeanSquare(trace, none, 1, WITHIN_FIT, scratch, unused) -
-                                trimmedMeanSquare(trace, none, 2, WITHIN_FIT, scratch, unused);
+    const std::int64_t lags[2] = {1, 2};
+    double meanSquares[2];
+    bool unused[2];
+    trimmedMeanSquares(trace, none, lags, 2, WITHIN_FIT, scratch, meanSquares, unused);
+    const double extrapolated = 2.0 * meanSquares[0] - meanSquares[1];
     if (extrapolated > 0.0) {
         estimate.sigma = std::sqrt(extrapolated);
         estimate.extrapolated = true;
@@ -429,19 +443,10 @@ NoiseEstimate extrapolatedToLagZero(const PreparedTrace& trace, std::vector<doub
 // The lag-1 pairs within the segments whose samples both enter the fit.
 std::int64_t pairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
-    std::int64_t pairs = 0;
-    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
-        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (trace.weights.empty()) {
-            pairs = pairs + (end - begin > 1 ? end - begin - 1 : 0);
-            continue;
-        }
-        for (std::int64_t j = begin; j + 1 < end; ++j) {
-            pairs = pairs + (trace.weight(j) > 0.0 && trace.weight(j + 1) > 0.0 ? 1 : 0);
-        }
-    }
-    return pairs;
+    const std::int64_t lag = 1;
+    std::size_t pairs = 0;
+    countPairsWithin(trace, breakpoints, &lag, 1, &pairs);
+    return static_cast<std::int64_t>(pairs);
 }
 
 }  // namespace
@@ -479,12 +484,13 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
         // Beyond twice that standard error, and within the allowance, it
         // is the share of steps the fit missed, and the noise is taken from
         // the differences of all pairs instead, extrapolated to lag 0.
-        const double plainFirst = trimming.kept < 1.0
-                                      ? trimmedMeanSquare(trace, breakpoints, 1, WITHIN_FIT, scratch, unused)
-                                      : first;
-        const double plainSecond = trimming.kept < 1.0
-                                       ? trimmedMeanSquare(trace, breakpoints, 2, WITHIN_FIT, scratch, unused)
-                                       : second;
+        double plain[2] = {first, second};
+        if (trimming.kept < 1.0) {
+            bool plainFellBack[2];
+            trimmedMeanSquares(trace, breakpoints, lags, 2, WITHIN_FIT, scratch, plain, plainFellBack);
+        }
+        const double plainFirst = plain[0];
+        const double plainSecond = plain[1];
         const double excess = plainSecond - plainFirst;
         const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
         if (pairs > 0.0 && excess > UNSEEN_EVIDENCE * plainFirst * std::sqrt(2.0 / pairs) &&
@@ -509,14 +515,18 @@ NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std:
                               std::vector<double>& scratch)
 {
     NoiseEstimate estimate;
-    bool unused = false;
-    const double first = trimmedMeanSquare(trace, breakpoints, 1, WITHIN_FIT, scratch, unused);
+    // The three lags in one pass over z.
+    const std::int64_t lags[3] = {1, 2, 3};
+    double meanSquares[3];
+    bool unused[3];
+    trimmedMeanSquares(trace, breakpoints, lags, 3, WITHIN_FIT, scratch, meanSquares, unused);
+    const double first = meanSquares[0];
     const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
     if (!(first > 0.0) || !(pairs > 0.0)) {
         return estimate;
     }
-    const double second = trimmedMeanSquare(trace, breakpoints, 2, WITHIN_FIT, scratch, unused);
-    const double third = trimmedMeanSquare(trace, breakpoints, 3, WITHIN_FIT, scratch, unused);
+    const double second = meanSquares[1];
+    const double third = meanSquares[2];
     // Steps at least three samples apart: V_k = sigma^2 + k s, each lag
     // adding s. AR(1) noise: the third lag adds rho times what the second
     // did. A smooth swing or trend: V_k - sigma^2 grows as k^2 at short

@@ -293,13 +293,25 @@ bool atAnEnd(const Selection& s, const Bracket& b, double& result)
 
 // The k-th among `copied` values between lo and hi at `between` (room for
 // those of `more` too), with those of `more` between lo and hi after them.
-double selectBetween(const Selection& s, const Bracket& b, double* between, std::size_t copied)
+// Where they are many, a bracket of their own narrows them down first (a
+// few per cent again, for std::nth_element, whose unpredictable branches
+// cost some 20 ns a value), unless a zero could lie between lo and hi: of
+// values that compare equal, only zeros differ in their bits (+0 and -0),
+// so the k-th found is the same double whichever way it is found but for a
+// zero, which only the sample of all the values, as always, may pick.
+double selectBetween(const Selection& s, const Bracket& b, double* between, std::size_t copied, SelectionCode code)
 {
     for (const double value : *s.more) {
         between[copied] = value;
         copied = copied + (value > b.lo && value < b.hi ? 1 : 0);
     }
     const std::size_t r = s.k - static_cast<std::size_t>(b.counts[1]) - 1;
+    if (copied > 8 * SAMPLE && !(b.lo < 0.0 && b.hi > 0.0)) {
+        std::vector<double> work;
+        work.reserve(selectionWork(copied));
+        const std::vector<double> none;
+        return kthSmallest(between, copied, none, copied, r + 1, work, code);
+    }
     std::nth_element(between, between + r, between + copied);
     return between[r];
 }
@@ -416,7 +428,7 @@ void kthSmallestOfEach(const Selection* selections, std::size_t number, double* 
         if (atAnEnd(selections[s], b, results[s])) {
             b.found = true;
         } else if (selections[s].k > b.counts[1] && selections[s].k <= b.counts[2] && !b.overflowed) {
-            results[s] = selectBetween(selections[s], b, work.data() + b.offset, b.copied);
+            results[s] = selectBetween(selections[s], b, work.data() + b.offset, b.copied, code);
             b.found = true;
         }
     }
@@ -429,7 +441,7 @@ void kthSmallestOfEach(const Selection* selections, std::size_t number, double* 
         if (b.sampled && k > b.counts[1] && k <= b.counts[2]) {
             const std::size_t inside = static_cast<std::size_t>(b.counts[2] - b.counts[1]);
             const std::size_t copied = copyAllBetween(selections[s], b, work, inside);
-            results[s] = selectBetween(selections[s], b, work.data(), copied);
+            results[s] = selectBetween(selections[s], b, work.data(), copied, code);
         } else {
             results[s] = selectAmongAll(selections[s], work);
         }
