@@ -288,9 +288,29 @@ void countPairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t
 
 }  // namespace
 
+namespace {
+
+// The sum of all squares in the order of a plain mean square's (the square
+// of the pair from sample j into running sum j mod 4, NaN adding nothing),
+// taken as the selection's first pass over them reads them.
+class SumOfAll : public BlockObserver {
+public:
+    PairSums sums;
+    void see(std::size_t from, const double* values, std::size_t size) override
+    {
+        const std::int64_t first = static_cast<std::int64_t>(from);
+        sums.add(first, first + static_cast<std::int64_t>(size), [values, first](std::int64_t j) {
+            const double value = values[j - first];
+            return value == value ? value : 0.0;
+        });
+    }
+};
+
+}  // namespace
+
 void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                         const std::int64_t* lags, std::size_t number, Trimming trimming,
-                        std::vector<double>& scratch, double* results, bool* fellBack)
+                        std::vector<double>& scratch, double* results, bool* fellBack, double* plain)
 {
     for (std::size_t l = 0; l < number; ++l) {
         fellBack[l] = false;
@@ -298,7 +318,16 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
     }
     if (!(trimming.kept < 1.0)) {
         plainMeanSquares(trace, breakpoints, lags, number, trimming.moment, results);
+        if (plain != nullptr && trimming.moment == 1.0) {
+            std::copy(results, results + number, plain);
+        } else if (plain != nullptr) {
+            plainMeanSquares(trace, breakpoints, lags, number, 1.0, plain);
+        }
         return;
+    }
+    std::vector<SumOfAll> sumsOfAll(number);
+    for (std::size_t l = 0; plain != nullptr && l < number; ++l) {
+        plain[l] = 0.0;
     }
     std::vector<PairSquares> squares;
     std::vector<std::vector<double>> outliers(number);
@@ -314,7 +343,7 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         if (counts[l] > 0) {
             const std::size_t kept = std::max<std::size_t>(
                 1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(counts[l]))));
-            selections.push_back(Selection{&squares[l], &outliers[l], counts[l], kept});
+            selections.push_back(Selection{&squares[l], &outliers[l], counts[l], kept, &sumsOfAll[l]});
             of.push_back(l);
         }
     }
@@ -343,7 +372,16 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         }
     }
     for (std::size_t s = 0; s < selections.size(); ++s) {
+        // The plain mean square of all of them (as with `kept` 1).
         const std::size_t l = of[s];
+        double all = sumsOfAll[l].sums.total();
+        for (const double square : outliers[l]) {
+            all = all + square;
+        }
+        all = all / static_cast<double>(counts[l]);
+        if (plain != nullptr) {
+            plain[l] = all;
+        }
         double sum = sums[s].total();
         for (const double square : outliers[l]) {
             if (square < kth[s]) {
@@ -360,22 +398,8 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         }
         // More neighbours are equal than the trimming keeps: the plain mean
         // square of all differences is what is left to go by.
-        PairSums all;
-        const std::size_t size = selections[s].values->size();
-        for (std::size_t from = 0; from < size; from += VALUE_BLOCK) {
-            const std::size_t to = std::min(size, from + VALUE_BLOCK);
-            const double* values = selections[s].values->read(from, to, buffer);
-            all.add(static_cast<std::int64_t>(from), static_cast<std::int64_t>(to), [values, from](std::int64_t j) {
-                const double value = values[static_cast<std::size_t>(j) - from];
-                return value == value ? value : 0.0;
-            });
-        }
-        sum = all.total();
-        for (const double square : outliers[l]) {
-            sum = sum + square;
-        }
         fellBack[l] = true;
-        results[l] = sum / static_cast<double>(counts[l]);
+        results[l] = all;
     }
 }
 
@@ -384,7 +408,7 @@ double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int6
 {
     double result = 0.0;
     bool fell = false;
-    trimmedMeanSquares(trace, breakpoints, &lag, 1, trimming, scratch, &result, &fell);
+    trimmedMeanSquares(trace, breakpoints, &lag, 1, trimming, scratch, &result, &fell, nullptr);
     fellBack = fell;
     return result;
 }
@@ -431,7 +455,7 @@ NoiseEstimate extrapolatedToLagZero(const PreparedTrace& trace, std::vector<doub
     const std::int64_t lags[2] = {1, 2};
     double meanSquares[2];
     bool unused[2];
-    trimmedMeanSquares(trace, none, lags, 2, WITHIN_FIT, scratch, meanSquares, unused);
+    trimmedMeanSquares(trace, none, lags, 2, WITHIN_FIT, scratch, meanSquares, unused, nullptr);
     const double extrapolated = 2.0 * meanSquares[0] - meanSquares[1];
     if (extrapolated > 0.0) {
         estimate.sigma = std::sqrt(extrapolated);
@@ -467,7 +491,8 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     const std::int64_t lags[2] = {1, 2};
     double meanSquares[2];
     bool fellBack[2];
-    trimmedMeanSquares(trace, breakpoints, lags, 2, trimming, scratch, meanSquares, fellBack);
+    double plain[2];  // the plain mean squares, from the same passes
+    trimmedMeanSquares(trace, breakpoints, lags, 2, trimming, scratch, meanSquares, fellBack, plain);
     const double first = meanSquares[0];
     const bool equalNeighbours = fellBack[0];
     if (!(first > 0.0)) {
@@ -484,11 +509,6 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
         // Beyond twice that standard error, and within the allowance, it
         // is the share of steps the fit missed, and the noise is taken from
         // the differences of all pairs instead, extrapolated to lag 0.
-        double plain[2] = {first, second};
-        if (trimming.kept < 1.0) {
-            bool plainFellBack[2];
-            trimmedMeanSquares(trace, breakpoints, lags, 2, WITHIN_FIT, scratch, plain, plainFellBack);
-        }
         const double plainFirst = plain[0];
         const double plainSecond = plain[1];
         const double excess = plainSecond - plainFirst;
@@ -519,7 +539,7 @@ NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std:
     const std::int64_t lags[3] = {1, 2, 3};
     double meanSquares[3];
     bool unused[3];
-    trimmedMeanSquares(trace, breakpoints, lags, 3, WITHIN_FIT, scratch, meanSquares, unused);
+    trimmedMeanSquares(trace, breakpoints, lags, 3, WITHIN_FIT, scratch, meanSquares, unused, nullptr);
     const double first = meanSquares[0];
     const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
     if (!(first > 0.0) || !(pairs > 0.0)) {

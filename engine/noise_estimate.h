@@ -101,10 +101,12 @@ double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int6
                          std::int64_t lag, Trimming trimming, std::vector<double>& squares, bool& fellBack);
 
 // trimmedMeanSquare of each of `number` lags into results[l] and
-// fellBack[l], the same doubles, in passes over z that serve all of them.
+// fellBack[l], the same doubles, in passes over z that serve all of them;
+// and, where `plain` is not null, into plain[l] the plain mean square (that
+// of kept = 1, moment 1), which the same passes give.
 void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                         const std::int64_t* lags, std::size_t number, Trimming trimming,
-                        std::vector<double>& squares, double* results, bool* fellBack);
+                        std::vector<double>& squares, double* results, bool* fellBack, double* plain = nullptr);
 
 // Long-run variance over variance of AR(1) noise: (1 + rho) / (1 - rho).
 double longRunFactor(double correlation);

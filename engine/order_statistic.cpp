@@ -332,7 +332,7 @@ std::size_t copyAllBetween(const Selection& s, const Bracket& b, std::vector<dou
 }
 
 // The bracket missed (or the values are few): a selection among all.
-double selectAmongAll(const Selection& s, std::vector<double>& work)
+double selectAmongAll(const Selection& s, std::vector<double>& work, bool observe)
 {
     double* all = roomFor(work, s.count);
     double buffer[VALUE_BLOCK];
@@ -341,6 +341,9 @@ double selectAmongAll(const Selection& s, std::vector<double>& work)
     for (std::size_t from = 0; from < size; from += VALUE_BLOCK) {
         const std::size_t to = std::min(size, from + VALUE_BLOCK);
         const double* values = s.values->read(from, to, buffer);
+        if (observe && s.observer != nullptr) {
+            s.observer->see(from, values, to - from);
+        }
         for (std::size_t i = 0; i < to - from; ++i) {
             all[copied] = values[i];
             copied = copied + (values[i] == values[i] ? 1 : 0);
@@ -406,6 +409,9 @@ void kthSmallestOfEach(const Selection* selections, std::size_t number, double* 
             }
             const std::size_t to = std::min(size, from + VALUE_BLOCK);
             const double* values = selections[s].values->read(from, to, buffer);
+            if (selections[s].observer != nullptr) {
+                selections[s].observer->see(from, values, to - from);
+            }
             if (b.overflowed) {
                 countAround(values, to - from, b.lo, b.hi, b.counts);
                 continue;
@@ -443,7 +449,7 @@ void kthSmallestOfEach(const Selection* selections, std::size_t number, double* 
             const std::size_t copied = copyAllBetween(selections[s], b, work, inside);
             results[s] = selectBetween(selections[s], b, work.data(), copied, code);
         } else {
-            results[s] = selectAmongAll(selections[s], work);
+            results[s] = selectAmongAll(selections[s], work, !b.sampled);
         }
     }
 }

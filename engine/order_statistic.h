@@ -48,6 +48,14 @@ private:
     std::size_t size_;
 };
 
+// What sees every block of a selection's values once, in order, as the
+// first pass over all of them reads it (a sum of them, in the same pass).
+class BlockObserver {
+public:
+    virtual ~BlockObserver() = default;
+    virtual void see(std::size_t from, const double* values, std::size_t size) = 0;
+};
+
 // The k-th smallest (1 <= k <= count) of the values that are not NaN and
 // of those of `more`, `count` in all.
 struct Selection {
@@ -55,6 +63,7 @@ struct Selection {
     const std::vector<double>* more;
     std::size_t count;
     std::size_t k;
+    BlockObserver* observer = nullptr;
 };
 
 // Each selection's k-th smallest into results[s], their passes shared.
