@@ -157,9 +157,10 @@ void plainMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t
 #include <emmintrin.h>
 #endif
 
-// Adds the values of values[0, size) below `bound` to sums (value j into
-// lane j mod 4) and returns how many they are.
-std::size_t addBelow(const double* values, std::size_t size, double bound, PairSums& sums)
+// Adds the values of values[0, size) below `bound` (with `all`: every one
+// that is not NaN) to sums (value j into lane j mod 4) and returns how many
+// they are.
+std::size_t addBelow(const double* values, std::size_t size, double bound, PairSums& sums, bool all = false)
 {
     std::size_t i = 0;
     std::size_t count = 0;
@@ -171,8 +172,8 @@ std::size_t addBelow(const double* values, std::size_t size, double bound, PairS
     for (; i + 4 <= size; i += 4) {
         const __m128d x = _mm_loadu_pd(values + i);
         const __m128d y = _mm_loadu_pd(values + i + 2);
-        const __m128d inX = _mm_cmplt_pd(x, vbound);
-        const __m128d inY = _mm_cmplt_pd(y, vbound);
+        const __m128d inX = all ? _mm_cmpord_pd(x, x) : _mm_cmplt_pd(x, vbound);
+        const __m128d inY = all ? _mm_cmpord_pd(y, y) : _mm_cmplt_pd(y, vbound);
         low = _mm_add_pd(low, _mm_and_pd(inX, x));  // + 0 where not below
         high = _mm_add_pd(high, _mm_and_pd(inY, y));
         below = _mm_sub_epi64(below, _mm_castpd_si128(inX));
@@ -184,11 +185,12 @@ std::size_t addBelow(const double* values, std::size_t size, double bound, PairS
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), below);
     count = static_cast<std::size_t>(lanes[0] + lanes[1]);
 #endif
+    const auto kept = [values, bound, all](std::size_t j) { return all ? values[j] == values[j] : values[j] < bound; };
     const std::int64_t from = static_cast<std::int64_t>(i);
     sums.add(from, static_cast<std::int64_t>(size),
-             [values, bound](std::int64_t j) { return values[j] < bound ? values[j] : 0.0; });
+             [values, kept](std::int64_t j) { return kept(static_cast<std::size_t>(j)) ? values[j] : 0.0; });
     for (; i < size; ++i) {
-        count = count + (values[i] < bound ? 1 : 0);
+        count = count + (kept(i) ? 1 : 0);
     }
     return count;
 }
@@ -298,6 +300,10 @@ public:
     PairSums sums;
     void see(std::size_t from, const double* values, std::size_t size) override
     {
+        if (from % 4 == 0) {
+            addBelow(values, size, 0.0, sums, true);  // value i into lane i mod 4, as from + i
+            return;
+        }
         const std::int64_t first = static_cast<std::int64_t>(from);
         sums.add(first, first + static_cast<std::int64_t>(size), [values, first](std::int64_t j) {
             const double value = values[j - first];
@@ -305,6 +311,29 @@ public:
         });
     }
 };
+
+// The mean square of the pairs' squares summed in `sums` and of the
+// outliers', `count` in all.
+double meanSquare(const PairSums& sums, const std::vector<double>& outliers, std::size_t count)
+{
+    double sum = sums.total();
+    for (const double square : outliers) {
+        sum = sum + square;
+    }
+    return sum / static_cast<double>(count);
+}
+
+// The same from a pass of its own over the squares.
+double plainMeanSquareOf(const PairSquares& squares, const std::vector<double>& outliers, std::size_t count)
+{
+    SumOfAll all;
+    double buffer[VALUE_BLOCK];
+    for (std::size_t from = 0; from < squares.size(); from += VALUE_BLOCK) {
+        const std::size_t to = std::min(squares.size(), from + VALUE_BLOCK);
+        all.see(from, squares.read(from, to, buffer), to - from);
+    }
+    return meanSquare(all.sums, outliers, count);
+}
 
 }  // namespace
 
@@ -343,7 +372,8 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         if (counts[l] > 0) {
             const std::size_t kept = std::max<std::size_t>(
                 1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(counts[l]))));
-            selections.push_back(Selection{&squares[l], &outliers[l], counts[l], kept, &sumsOfAll[l]});
+            selections.push_back(
+                Selection{&squares[l], &outliers[l], counts[l], kept, plain != nullptr ? &sumsOfAll[l] : nullptr});
             of.push_back(l);
         }
     }
@@ -372,13 +402,10 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         }
     }
     for (std::size_t s = 0; s < selections.size(); ++s) {
-        // The plain mean square of all of them (as with `kept` 1).
+        // The plain mean square of all of them (as with `kept` 1), where
+        // the selection's pass summed them.
         const std::size_t l = of[s];
-        double all = sumsOfAll[l].sums.total();
-        for (const double square : outliers[l]) {
-            all = all + square;
-        }
-        all = all / static_cast<double>(counts[l]);
+        const double all = meanSquare(sumsOfAll[l].sums, outliers[l], counts[l]);
         if (plain != nullptr) {
             plain[l] = all;
         }
@@ -399,7 +426,7 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         // More neighbours are equal than the trimming keeps: the plain mean
         // square of all differences is what is left to go by.
         fellBack[l] = true;
-        results[l] = all;
+        results[l] = plain != nullptr ? all : plainMeanSquareOf(squares[l], outliers[l], counts[l]);
     }
 }
 
@@ -491,8 +518,12 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     const std::int64_t lags[2] = {1, 2};
     double meanSquares[2];
     bool fellBack[2];
-    double plain[2];  // the plain mean squares, from the same passes
-    trimmedMeanSquares(trace, breakpoints, lags, 2, trimming, scratch, meanSquares, fellBack, plain);
+    // The plain mean squares too where the excess of lag 2 within the fit
+    // is asked for (below): the same passes give them.
+    double plain[2];
+    const bool excessWithinFit = unseenSteps && !breakpoints.empty();
+    trimmedMeanSquares(trace, breakpoints, lags, 2, trimming, scratch, meanSquares, fellBack,
+                       excessWithinFit ? plain : nullptr);
     const double first = meanSquares[0];
     const bool equalNeighbours = fellBack[0];
     if (!(first > 0.0)) {
@@ -502,7 +533,7 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     // Where most neighbours are equal, the differences left are the steps
     // and the jumps of the quantisation: no measure of a correlation.
     const bool measurable = second > 0.0 && !equalNeighbours;
-    if (unseenSteps && measurable && !breakpoints.empty()) {
+    if (excessWithinFit && measurable) {
         // The excess V_2 - V_1 of the plain mean squares within the fit has
         // the variance 2 sigma^4 / pairs for any independent noise (the
         // squares cancel in the sum, the cross products are uncorrelated).
