@@ -1,10 +1,11 @@
 // The k-th smallest against a full sort: values that the sampled bracket
 // catches, ties at its ends, values that are all equal, a sample that sees
 // only the largest values (the bracket misses), NaN among the values, extra
-// values beside them, and the extreme ranks, whatever room the memory has
-// for the selection's work, with each code of its counting pass, alone and
-// side by side with a second selection in the same passes. Then the
-// centre of a prepared trace, the median of its samples that enter the fit.
+// values beside them (some crowding the bracket), and the extreme ranks,
+// whatever room the memory has for the selection's work, with each code of
+// its counting pass, alone and side by side with a second selection in the
+// same passes. Then the centre of a prepared trace, the median of its
+// samples that enter the fit.
 #include "order_statistic.h"
 #include "prepared_trace.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum class Values { Normal, FewLevels, AllEqual, LargeWhereSampled, WithNaN };
+enum class Values { Normal, FewLevels, AllEqual, LargeWhereSampled, WithNaN, Crowded };
 
 TEST(OrderStatistic, KthSmallestAsAFullSort)
 {
@@ -34,6 +35,10 @@ TEST(OrderStatistic, KthSmallestAsAFullSort)
         {"all equal", 50000, Values::AllEqual, 3},
         {"the sample sees only the largest", 4096 * 12, Values::LargeWhereSampled, 0},
         {"NaN among them", 100000, Values::WithNaN, 10},
+        // Extra values, which the sample does not see, packed about the
+        // median: so many between the bracket's ends that a bracket of
+        // their own narrows them down.
+        {"extra values crowding the bracket", 40000, Values::Crowded, 40000},
     };
     for (const auto& c : cases) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -51,6 +56,10 @@ TEST(OrderStatistic, KthSmallestAsAFullSort)
             }
             std::vector<double> more(c.more);
             for (double& v : more) v = c.values == Values::AllEqual ? 0.25 : 3.0 * normal(random);
+            if (c.values == Values::Crowded) {
+                for (double& v : values) v = 5.0 + v;
+                for (double& v : more) v = 5.0 + 0.003 * v;
+            }
             std::vector<double> sorted;
             for (const double v : values) {
                 if (!std::isnan(v)) sorted.push_back(v);
