@@ -298,17 +298,11 @@ namespace {
 class SumOfAll : public BlockObserver {
 public:
     PairSums sums;
-    void see(std::size_t from, const double* values, std::size_t size) override
+    void see(std::size_t, const double* values, std::size_t size) override
     {
-        if (from % 4 == 0) {
-            addBelow(values, size, 0.0, sums, true);  // value i into lane i mod 4, as from + i
-            return;
-        }
-        const std::int64_t first = static_cast<std::int64_t>(from);
-        sums.add(first, first + static_cast<std::int64_t>(size), [values, first](std::int64_t j) {
-            const double value = values[j - first];
-            return value == value ? value : 0.0;
-        });
+        // Value i into lane i mod 4, as that of pair from + i (from is a
+        // multiple of VALUE_BLOCK).
+        addBelow(values, size, 0.0, sums, true);
     }
 };
 

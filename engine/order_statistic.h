@@ -49,7 +49,8 @@ private:
 };
 
 // What sees every block of a selection's values once, in order, as the
-// first pass over all of them reads it (a sum of them, in the same pass).
+// first pass over all of them reads it (a sum of them, in the same pass):
+// values [from, from + size), from a multiple of VALUE_BLOCK.
 class BlockObserver {
 public:
     virtual ~BlockObserver() = default;
