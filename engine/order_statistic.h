@@ -68,9 +68,10 @@ struct Selection {
 };
 
 // Each selection's k-th smallest into results[s], their passes shared.
-// `work` is the selections' memory: it grows as needed; the room it has
-// already (its capacity) holds the values between the brackets' ends as they
-// are counted, a second pass copying them where it is too small.
+// `work` is the selections' memory, apart from their values: it grows as
+// needed; the room it has already (its capacity) holds the values between
+// the brackets' ends as they are counted, a second pass copying them where
+// it is too small.
 void kthSmallestOfEach(const Selection* selections, std::size_t number, double* results,
                        std::vector<double>& work, SelectionCode code = SelectionCode::best);
 
