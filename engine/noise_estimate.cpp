@@ -99,40 +99,55 @@ struct WeightedSquare {
     }
 };
 
-// Mean square of all differences within the segments of the fit.
-double plainMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, std::int64_t lag,
-                       double moment, std::vector<double>& outliers)
+// Mean square of all differences within the segments of the fit, for each
+// of `number` lags into results[l]. The lags are summed side by side over
+// stretches of VALUE_BLOCK samples (aligned, so that each lag's sums take
+// their squares in the order of one loop over its pairs), so that one
+// pass over z serves them all.
+void plainMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                      const std::int64_t* lags, std::size_t number, double moment, double* results)
 {
-    PairSums sums;
-    std::int64_t pairs = 0;
+    std::vector<PairSums> sums(number);
+    std::vector<std::int64_t> pairs(number, 0);
     const double* z = trace.z;
+    const std::int64_t stretch = static_cast<std::int64_t>(VALUE_BLOCK);
     for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
         const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (end - begin <= lag) {
-            continue;
-        }
-        if (trace.weights.empty()) {
-            sums.add(begin, end - lag, [z, lag](std::int64_t j) {
-                const double difference = z[j + lag] - z[j];
-                return 0.5 * (difference * difference);
-            });
-            pairs = pairs + (end - begin - lag);
-        } else {
-            const WeightedSquare square{z, trace.weights.data(), lag};
-            sums.add(begin, end - lag, square);
-            for (std::int64_t j = begin; j < end - lag; ++j) {
-                pairs = pairs + (square.counts(j) ? 1 : 0);
+        for (std::int64_t from = begin; from < end; from = (from / stretch + 1) * stretch) {
+            const std::int64_t to = std::min(end, (from / stretch + 1) * stretch);
+            for (std::size_t l = 0; l < number; ++l) {
+                const std::int64_t lag = lags[l];
+                const std::int64_t last = std::min(to, end - lag);  // pairs [from, last)
+                if (from >= last) {
+                    continue;
+                }
+                if (trace.weights.empty()) {
+                    sums[l].add(from, last, [z, lag](std::int64_t j) {
+                        const double difference = z[j + lag] - z[j];
+                        return 0.5 * (difference * difference);
+                    });
+                    pairs[l] = pairs[l] + (last - from);
+                } else {
+                    const WeightedSquare square{z, trace.weights.data(), lag};
+                    sums[l].add(from, last, square);
+                    for (std::int64_t j = from; j < last; ++j) {
+                        pairs[l] = pairs[l] + (square.counts(j) ? 1 : 0);
+                    }
+                }
             }
         }
     }
-    double sum = sums.total();
-    outlierSquares(trace, breakpoints, lag, outliers);
-    for (const double square : outliers) {
-        sum = sum + square;
+    std::vector<double> outliers;
+    for (std::size_t l = 0; l < number; ++l) {
+        double sum = sums[l].total();
+        outlierSquares(trace, breakpoints, lags[l], outliers);
+        for (const double square : outliers) {
+            sum = sum + square;
+        }
+        const std::int64_t all = pairs[l] + static_cast<std::int64_t>(outliers.size());
+        results[l] = all > 0 ? sum / (static_cast<double>(all) * moment) : 0.0;
     }
-    pairs = pairs + static_cast<std::int64_t>(outliers.size());
-    return pairs > 0 ? sum / (static_cast<double>(pairs) * moment) : 0.0;
 }
 
 // The sum of the kept squares with SSE2, two values at a time: the four
@@ -142,9 +157,10 @@ double plainMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_
 #include <emmintrin.h>
 #endif
 
-// Adds the values of values[0, size) below `bound` to sums (value j into
-// lane j mod 4) and returns how many they are.
-std::size_t addBelow(const double* values, std::size_t size, double bound, PairSums& sums)
+// Adds the values of values[0, size) below `bound` (with `all`: every one
+// that is not NaN) to sums (value j into lane j mod 4) and returns how many
+// they are.
+std::size_t addBelow(const double* values, std::size_t size, double bound, PairSums& sums, bool all = false)
 {
     std::size_t i = 0;
     std::size_t count = 0;
@@ -156,8 +172,8 @@ std::size_t addBelow(const double* values, std::size_t size, double bound, PairS
     for (; i + 4 <= size; i += 4) {
         const __m128d x = _mm_loadu_pd(values + i);
         const __m128d y = _mm_loadu_pd(values + i + 2);
-        const __m128d inX = _mm_cmplt_pd(x, vbound);
-        const __m128d inY = _mm_cmplt_pd(y, vbound);
+        const __m128d inX = all ? _mm_cmpord_pd(x, x) : _mm_cmplt_pd(x, vbound);
+        const __m128d inY = all ? _mm_cmpord_pd(y, y) : _mm_cmplt_pd(y, vbound);
         low = _mm_add_pd(low, _mm_and_pd(inX, x));  // + 0 where not below
         high = _mm_add_pd(high, _mm_and_pd(inY, y));
         below = _mm_sub_epi64(below, _mm_castpd_si128(inX));
@@ -169,18 +185,19 @@ std::size_t addBelow(const double* values, std::size_t size, double bound, PairS
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), below);
     count = static_cast<std::size_t>(lanes[0] + lanes[1]);
 #endif
+    const auto kept = [values, bound, all](std::size_t j) { return all ? values[j] == values[j] : values[j] < bound; };
     const std::int64_t from = static_cast<std::int64_t>(i);
     sums.add(from, static_cast<std::int64_t>(size),
-             [values, bound](std::int64_t j) { return values[j] < bound ? values[j] : 0.0; });
+             [values, kept](std::int64_t j) { return kept(static_cast<std::size_t>(j)) ? values[j] : 0.0; });
     for (; i < size; ++i) {
-        count = count + (values[i] < bound ? 1 : 0);
+        count = count + (kept(i) ? 1 : 0);
     }
     return count;
 }
 
-// values[j] = (z[j + lag] - z[j])^2 / 2 for j in [from, to), with SSE2
+// out[j - from] = (z[j + lag] - z[j])^2 / 2 for j in [from, to), with SSE2
 // four at a time: each value is formed on its own, as in the plain loop.
-void writeHalfSquares(const double* z, std::int64_t from, std::int64_t to, std::int64_t lag, double* values)
+void writeHalfSquares(const double* z, std::int64_t from, std::int64_t to, std::int64_t lag, double* out)
 {
     std::int64_t j = from;
 #ifdef NOISE_ESTIMATE_SSE2
@@ -188,87 +205,233 @@ void writeHalfSquares(const double* z, std::int64_t from, std::int64_t to, std::
     for (; j + 4 <= to; j += 4) {
         const __m128d a = _mm_sub_pd(_mm_loadu_pd(z + j + lag), _mm_loadu_pd(z + j));
         const __m128d b = _mm_sub_pd(_mm_loadu_pd(z + j + lag + 2), _mm_loadu_pd(z + j + 2));
-        _mm_storeu_pd(values + j, _mm_mul_pd(half, _mm_mul_pd(a, a)));
-        _mm_storeu_pd(values + j + 2, _mm_mul_pd(half, _mm_mul_pd(b, b)));
+        _mm_storeu_pd(out + (j - from), _mm_mul_pd(half, _mm_mul_pd(a, a)));
+        _mm_storeu_pd(out + (j - from) + 2, _mm_mul_pd(half, _mm_mul_pd(b, b)));
     }
 #endif
     for (; j < to; ++j) {
         const double difference = z[j + lag] - z[j];
-        values[j] = 0.5 * (difference * difference);
+        out[j - from] = 0.5 * (difference * difference);
+    }
+}
+
+// The squares of the lag-`lag` pairs by the first sample of their pair,
+// formed as they are read: NaN where a pair does not count (across a
+// breakpoint, or with a sample outside the fit).
+class PairSquares : public ValueBlocks {
+public:
+    PairSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, std::int64_t lag)
+        : trace_(trace), breakpoints_(breakpoints), lag_(lag), pairs_(trace.count > lag ? trace.count - lag : 0)
+    {
+    }
+    std::size_t size() const override { return static_cast<std::size_t>(pairs_); }
+    const double* read(std::size_t first, std::size_t last, double* buffer) const override
+    {
+        const std::int64_t from = static_cast<std::int64_t>(first);
+        const std::int64_t to = static_cast<std::int64_t>(last);
+        const double notCounted = std::numeric_limits<double>::quiet_NaN();
+        std::size_t k = segmentOf(breakpoints_, from);
+        std::int64_t j = from;
+        while (j < to) {
+            // Pairs within segment k, then those across its end.
+            const std::int64_t end = k < breakpoints_.size() ? breakpoints_[k] : trace_.count;
+            const std::int64_t within = std::min(to, end - lag_);
+            if (j < within) {
+                if (trace_.weights.empty()) {
+                    writeHalfSquares(trace_.z, j, within, lag_, buffer + (j - from));
+                } else {
+                    const WeightedSquare square{trace_.z, trace_.weights.data(), lag_};
+                    for (std::int64_t i = j; i < within; ++i) {
+                        buffer[i - from] = square.counts(i) ? square(i) : notCounted;
+                    }
+                }
+                j = within;
+            }
+            for (; j < std::min(to, end); ++j) {
+                buffer[j - from] = notCounted;
+            }
+            k = k + 1;
+        }
+        return buffer;
+    }
+
+private:
+    const PreparedTrace& trace_;
+    const std::vector<std::int64_t>& breakpoints_;
+    std::int64_t lag_;
+    std::int64_t pairs_;
+};
+
+// The lag-`lag` pairs within the segments whose samples both enter the fit,
+// for each of `number` lags, in one pass.
+void countPairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                      const std::int64_t* lags, std::size_t number, std::size_t* counts)
+{
+    for (std::size_t l = 0; l < number; ++l) {
+        counts[l] = 0;
+    }
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        if (trace.weights.empty()) {
+            for (std::size_t l = 0; l < number; ++l) {
+                counts[l] = counts[l] + static_cast<std::size_t>(end - begin > lags[l] ? end - begin - lags[l] : 0);
+            }
+            continue;
+        }
+        const double* w = trace.weights.data();
+        for (std::int64_t j = begin; j < end; ++j) {
+            for (std::size_t l = 0; l < number; ++l) {
+                counts[l] = counts[l] + (j + lags[l] < end && w[j] > 0.0 && w[j + lags[l]] > 0.0 ? 1 : 0);
+            }
+        }
     }
 }
 
 }  // namespace
 
-double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                         std::int64_t lag, Trimming trimming, std::vector<double>& squares, bool& fellBack)
-{
-    fellBack = false;
-    std::vector<double> outliers;
-    if (!(trimming.kept < 1.0)) {
-        return plainMeanSquare(trace, breakpoints, lag, trimming.moment, outliers);
-    }
-    // The squares by the first sample of their pair; NaN where a pair does
-    // not count (across a breakpoint, or with a sample outside the fit).
-    const std::int64_t pairs = trace.count > lag ? trace.count - lag : 0;
-    // One more, so that a branch-free copy may write past the last.
-    double* values = roomFor(squares, static_cast<std::size_t>(pairs) + 1);
-    const double* z = trace.z;
-    const double notCounted = std::numeric_limits<double>::quiet_NaN();
-    std::size_t count = 0;
-    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
-        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (trace.weights.empty()) {
-            writeHalfSquares(z, begin, end - lag, lag, values);
-            count = count + static_cast<std::size_t>(end - begin > lag ? end - begin - lag : 0);
-        } else {
-            const WeightedSquare square{z, trace.weights.data(), lag};
-            for (std::int64_t j = begin; j + lag < end; ++j) {
-                values[j] = square.counts(j) ? square(j) : notCounted;
-                count = count + (square.counts(j) ? 1 : 0);
-            }
-        }
-        for (std::int64_t j = std::max(begin, end - lag); j < end && j < pairs; ++j) {
-            values[j] = notCounted;  // pairs across the breakpoint at end
-        }
-    }
-    outlierSquares(trace, breakpoints, lag, outliers);
-    count = count + outliers.size();
-    if (count == 0) {
-        return 0.0;
-    }
-    const std::size_t kept =
-        std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(count))));
-    const double kth = kthSmallest(squares, static_cast<std::size_t>(pairs), outliers, count, kept);
-    values = squares.data();
+namespace {
 
-    // The values below the k-th in the fixed order, then as many copies of
-    // it as make up the kept ones (NaN is below nothing).
+// The sum of all squares in the order of a plain mean square's (the square
+// of the pair from sample j into running sum j mod 4, NaN adding nothing),
+// taken as the selection's first pass over them reads them.
+class SumOfAll : public BlockObserver {
+public:
     PairSums sums;
-    std::size_t below = addBelow(values, static_cast<std::size_t>(pairs), kth, sums);
+    void see(std::size_t, const double* values, std::size_t size) override
+    {
+        // Value i into lane i mod 4, as that of pair from + i (from is a
+        // multiple of VALUE_BLOCK).
+        addBelow(values, size, 0.0, sums, true);
+    }
+};
+
+// The mean square of the pairs' squares summed in `sums` and of the
+// outliers', `count` in all.
+double meanSquare(const PairSums& sums, const std::vector<double>& outliers, std::size_t count)
+{
     double sum = sums.total();
-    for (const double square : outliers) {
-        if (square < kth) {
-            sum = sum + square;
-            below = below + 1;
-        }
-    }
-    sum = sum + static_cast<double>(kept - below) * kth;
-    const double trimmed = sum / (static_cast<double>(kept) * trimming.moment);
-    if (trimmed > 0.0) {
-        return trimmed;
-    }
-    // More neighbours are equal than the trimming keeps: the plain mean
-    // square of all differences is what is left to go by.
-    PairSums all;
-    all.add(0, pairs, [values](std::int64_t j) { return values[j] == values[j] ? values[j] : 0.0; });
-    sum = all.total();
     for (const double square : outliers) {
         sum = sum + square;
     }
-    fellBack = true;
     return sum / static_cast<double>(count);
+}
+
+// The same from a pass of its own over the squares.
+double plainMeanSquareOf(const PairSquares& squares, const std::vector<double>& outliers, std::size_t count)
+{
+    SumOfAll all;
+    double buffer[VALUE_BLOCK];
+    for (std::size_t from = 0; from < squares.size(); from += VALUE_BLOCK) {
+        const std::size_t to = std::min(squares.size(), from + VALUE_BLOCK);
+        all.see(from, squares.read(from, to, buffer), to - from);
+    }
+    return meanSquare(all.sums, outliers, count);
+}
+
+}  // namespace
+
+void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                        const std::int64_t* lags, std::size_t number, Trimming trimming,
+                        std::vector<double>& scratch, double* results, bool* fellBack, double* plain)
+{
+    for (std::size_t l = 0; l < number; ++l) {
+        fellBack[l] = false;
+        results[l] = 0.0;
+    }
+    if (!(trimming.kept < 1.0)) {
+        plainMeanSquares(trace, breakpoints, lags, number, trimming.moment, results);
+        if (plain != nullptr && trimming.moment == 1.0) {
+            std::copy(results, results + number, plain);
+        } else if (plain != nullptr) {
+            plainMeanSquares(trace, breakpoints, lags, number, 1.0, plain);
+        }
+        return;
+    }
+    std::vector<SumOfAll> sumsOfAll(number);
+    for (std::size_t l = 0; plain != nullptr && l < number; ++l) {
+        plain[l] = 0.0;
+    }
+    std::vector<PairSquares> squares;
+    std::vector<std::vector<double>> outliers(number);
+    std::vector<std::size_t> counts(number);
+    countPairsWithin(trace, breakpoints, lags, number, counts.data());
+    std::vector<Selection> selections;
+    std::vector<std::size_t> of;  // the lag of each selection
+    squares.reserve(number);
+    for (std::size_t l = 0; l < number; ++l) {
+        squares.emplace_back(trace, breakpoints, lags[l]);
+        outlierSquares(trace, breakpoints, lags[l], outliers[l]);
+        counts[l] = counts[l] + outliers[l].size();
+        if (counts[l] > 0) {
+            const std::size_t kept = std::max<std::size_t>(
+                1, static_cast<std::size_t>(std::ceil(trimming.kept * static_cast<double>(counts[l]))));
+            selections.push_back(
+                Selection{&squares[l], &outliers[l], counts[l], kept, plain != nullptr ? &sumsOfAll[l] : nullptr});
+            of.push_back(l);
+        }
+    }
+    std::vector<double> kth(selections.size());
+    kthSmallestOfEach(selections.data(), selections.size(), kth.data(), scratch);
+
+    // The squares below each k-th in the fixed order, the blocks of all lags
+    // read side by side (those of a block start at a multiple of 4, so that
+    // its value i goes into lane i mod 4, as the square of its pair does);
+    // then as many copies of the k-th as make up the kept ones (NaN is below
+    // nothing).
+    std::vector<PairSums> sums(selections.size());
+    std::vector<std::size_t> below(selections.size(), 0);
+    std::size_t longest = 0;
+    for (const Selection& s : selections) {
+        longest = std::max(longest, s.values->size());
+    }
+    double buffer[VALUE_BLOCK];
+    for (std::size_t from = 0; from < longest; from += VALUE_BLOCK) {
+        for (std::size_t s = 0; s < selections.size(); ++s) {
+            const std::size_t size = selections[s].values->size();
+            if (from < size) {
+                const std::size_t to = std::min(size, from + VALUE_BLOCK);
+                below[s] = below[s] + addBelow(selections[s].values->read(from, to, buffer), to - from, kth[s], sums[s]);
+            }
+        }
+    }
+    for (std::size_t s = 0; s < selections.size(); ++s) {
+        // The plain mean square of all of them (as with `kept` 1), where
+        // the selection's pass summed them.
+        const std::size_t l = of[s];
+        const double all = meanSquare(sumsOfAll[l].sums, outliers[l], counts[l]);
+        if (plain != nullptr) {
+            plain[l] = all;
+        }
+        double sum = sums[s].total();
+        for (const double square : outliers[l]) {
+            if (square < kth[s]) {
+                sum = sum + square;
+                below[s] = below[s] + 1;
+            }
+        }
+        const std::size_t kept = selections[s].k;
+        sum = sum + static_cast<double>(kept - below[s]) * kth[s];
+        const double trimmed = sum / (static_cast<double>(kept) * trimming.moment);
+        if (trimmed > 0.0) {
+            results[l] = trimmed;
+            continue;
+        }
+        // More neighbours are equal than the trimming keeps: the plain mean
+        // square of all differences is what is left to go by.
+        fellBack[l] = true;
+        results[l] = plain != nullptr ? all : plainMeanSquareOf(squares[l], outliers[l], counts[l]);
+    }
+}
+
+double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                         std::int64_t lag, Trimming trimming, std::vector<double>& scratch, bool& fellBack)
+{
+    double result = 0.0;
+    bool fell = false;
+    trimmedMeanSquares(trace, breakpoints, &lag, 1, trimming, scratch, &result, &fell, nullptr);
+    fellBack = fell;
+    return result;
 }
 
 namespace {
@@ -310,9 +473,11 @@ NoiseEstimate extrapolatedToLagZero(const PreparedTrace& trace, std::vector<doub
 {
     NoiseEstimate estimate;
     const std::vector<std::int64_t> none;
-    bool unused = false;
-    const double extrapolated = 2.0 * trimmedMeanSquare(trace, none, 1, WITHIN_FIT, scratch, unused) -
-                                trimmedMeanSquare(trace, none, 2, WITHIN_FIT, scratch, unused);
+    const std::int64_t lags[2] = {1, 2};
+    double meanSquares[2];
+    bool unused[2];
+    trimmedMeanSquares(trace, none, lags, 2, WITHIN_FIT, scratch, meanSquares, unused, nullptr);
+    const double extrapolated = 2.0 * meanSquares[0] - meanSquares[1];
     if (extrapolated > 0.0) {
         estimate.sigma = std::sqrt(extrapolated);
         estimate.extrapolated = true;
@@ -323,19 +488,10 @@ NoiseEstimate extrapolatedToLagZero(const PreparedTrace& trace, std::vector<doub
 // The lag-1 pairs within the segments whose samples both enter the fit.
 std::int64_t pairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
-    std::int64_t pairs = 0;
-    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
-        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (trace.weights.empty()) {
-            pairs = pairs + (end - begin > 1 ? end - begin - 1 : 0);
-            continue;
-        }
-        for (std::int64_t j = begin; j + 1 < end; ++j) {
-            pairs = pairs + (trace.weight(j) > 0.0 && trace.weight(j + 1) > 0.0 ? 1 : 0);
-        }
-    }
-    return pairs;
+    const std::int64_t lag = 1;
+    std::size_t pairs = 0;
+    countPairsWithin(trace, breakpoints, &lag, 1, &pairs);
+    return static_cast<std::int64_t>(pairs);
 }
 
 }  // namespace
@@ -351,29 +507,35 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     // Within a fit, setAside trims as before it.
     const Trimming trimming = breakpoints.empty() || setAside ? BEFORE_FIT : WITHIN_FIT;
     NoiseEstimate estimate;
-    bool equalNeighbours = false;
     bool unused = false;
-    const double first = trimmedMeanSquare(trace, breakpoints, 1, trimming, scratch, equalNeighbours);
+    // Lags 1 and 2 in the same passes over z.
+    const std::int64_t lags[2] = {1, 2};
+    double meanSquares[2];
+    bool fellBack[2];
+    // The plain mean squares too where the excess of lag 2 within the fit
+    // is asked for (below): the same passes give them.
+    double plain[2];
+    const bool excessWithinFit = unseenSteps && !breakpoints.empty();
+    trimmedMeanSquares(trace, breakpoints, lags, 2, trimming, scratch, meanSquares, fellBack,
+                       excessWithinFit ? plain : nullptr);
+    const double first = meanSquares[0];
+    const bool equalNeighbours = fellBack[0];
     if (!(first > 0.0)) {
         return estimate;  // constant, or too few samples
     }
-    const double second = trimmedMeanSquare(trace, breakpoints, 2, trimming, scratch, unused);
+    const double second = meanSquares[1];
     // Where most neighbours are equal, the differences left are the steps
     // and the jumps of the quantisation: no measure of a correlation.
     const bool measurable = second > 0.0 && !equalNeighbours;
-    if (unseenSteps && measurable && !breakpoints.empty()) {
+    if (excessWithinFit && measurable) {
         // The excess V_2 - V_1 of the plain mean squares within the fit has
         // the variance 2 sigma^4 / pairs for any independent noise (the
         // squares cancel in the sum, the cross products are uncorrelated).
         // Beyond twice that standard error, and within the allowance, it
         // is the share of steps the fit missed, and the noise is taken from
         // the differences of all pairs instead, extrapolated to lag 0.
-        const double plainFirst = trimming.kept < 1.0
-                                      ? trimmedMeanSquare(trace, breakpoints, 1, WITHIN_FIT, scratch, unused)
-                                      : first;
-        const double plainSecond = trimming.kept < 1.0
-                                       ? trimmedMeanSquare(trace, breakpoints, 2, WITHIN_FIT, scratch, unused)
-                                       : second;
+        const double plainFirst = plain[0];
+        const double plainSecond = plain[1];
         const double excess = plainSecond - plainFirst;
         const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
         if (pairs > 0.0 && excess > UNSEEN_EVIDENCE * plainFirst * std::sqrt(2.0 / pairs) &&
@@ -398,14 +560,18 @@ NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std:
                               std::vector<double>& scratch)
 {
     NoiseEstimate estimate;
-    bool unused = false;
-    const double first = trimmedMeanSquare(trace, breakpoints, 1, WITHIN_FIT, scratch, unused);
+    // The three lags in one pass over z.
+    const std::int64_t lags[3] = {1, 2, 3};
+    double meanSquares[3];
+    bool unused[3];
+    trimmedMeanSquares(trace, breakpoints, lags, 3, WITHIN_FIT, scratch, meanSquares, unused, nullptr);
+    const double first = meanSquares[0];
     const double pairs = static_cast<double>(pairsWithin(trace, breakpoints));
     if (!(first > 0.0) || !(pairs > 0.0)) {
         return estimate;
     }
-    const double second = trimmedMeanSquare(trace, breakpoints, 2, WITHIN_FIT, scratch, unused);
-    const double third = trimmedMeanSquare(trace, breakpoints, 3, WITHIN_FIT, scratch, unused);
+    const double second = meanSquares[1];
+    const double third = meanSquares[2];
     // Steps at least three samples apart: V_k = sigma^2 + k s, each lag
     // adding s. AR(1) noise: the third lag adds rho times what the second
     // did. A smooth swing or trend: V_k - sigma^2 grows as k^2 at short

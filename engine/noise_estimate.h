@@ -93,9 +93,20 @@ constexpr Trimming BEFORE_FIT{0.8, 0.437724594903639};
 // order: the square of the pair from sample j into running sum j mod 4
 // (ascending j), the four added as (s0 + s1) + (s2 + s3), then the outliers'
 // ones in turn. So the result is the same on every build and does not depend
-// on how v was found. `squares` is reused memory.
+// on how v was found. `squares` is reused memory (for the selection).
+//
+// The squares are formed as they are read, in each pass over them, from z
+// and the weights, with the same operations each time: no array holds them.
 double trimmedMeanSquare(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                          std::int64_t lag, Trimming trimming, std::vector<double>& squares, bool& fellBack);
+
+// trimmedMeanSquare of each of `number` lags into results[l] and
+// fellBack[l], the same doubles, in passes over z that serve all of them;
+// and, where `plain` is not null, into plain[l] the plain mean square (that
+// of kept = 1, moment 1), which the same passes give.
+void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                        const std::int64_t* lags, std::size_t number, Trimming trimming,
+                        std::vector<double>& squares, double* results, bool* fellBack, double* plain = nullptr);
 
 // Long-run variance over variance of AR(1) noise: (1 + rho) / (1 - rho).
 double longRunFactor(double correlation);

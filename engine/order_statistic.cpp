@@ -232,92 +232,234 @@ std::size_t countAndCopy(const double* values, std::size_t size, double lo, doub
     return countAndCopyBetween(values, size, lo, hi, counts, between, room);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr std::size_t SAMPLE = 4096;  // values of the strided sample
 
-}  // namespace
+// Where one selection stands between its passes.
+struct Bracket {
+    bool sampled = false;        // lo and hi taken from the sample
+    double lo = 0.0;
+    double hi = 0.0;
+    std::uint64_t counts[4] = {0, 0, 0, 0};  // below lo, up to lo, below hi, up to hi
+    std::size_t offset = 0;      // of its values between lo and hi in the work
+    std::size_t room = 0;        // slots for them there
+    std::size_t copied = 0;
+    bool overflowed = false;     // they did not all fit: a pass of their own copies them
+    bool found = false;
+};
 
-std::size_t selectionMemory(std::size_t size)
+// The bracket around the k-th from a strided sample of the values, sorted
+// in the work's first SAMPLE slots; none where the values are few or the
+// sample mostly NaN.
+void sampleBracket(const Selection& s, std::vector<double>& work, Bracket& b)
 {
-    return size + SAMPLE + size / 8 + 1;
+    const std::size_t size = s.values->size();
+    if (!(s.count > 8 * SAMPLE && size > 0)) {
+        return;
+    }
+    double* sample = roomFor(work, SAMPLE);
+    double buffer[1];
+    std::size_t sampled = 0;
+    for (std::size_t i = 0; i < SAMPLE; ++i) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<std::uint64_t>(i) * size / SAMPLE);
+        const double value = *s.values->read(at, at + 1, buffer);
+        sample[sampled] = value;
+        sampled = sampled + (value == value ? 1 : 0);
+    }
+    if (sampled < SAMPLE / 2) {
+        return;
+    }
+    std::sort(sample, sample + sampled);
+    // Four standard deviations of the sample's rank of the k-th, at least.
+    const std::size_t rank = static_cast<std::size_t>(static_cast<std::uint64_t>(s.k - 1) * sampled / s.count);
+    const std::size_t margin = 2 * static_cast<std::size_t>(std::sqrt(static_cast<double>(sampled))) + 4;
+    b.lo = sample[rank > margin ? rank - margin : 0];
+    b.hi = sample[std::min(sampled - 1, rank + margin)];
+    b.sampled = true;
 }
 
-double kthSmallest(std::vector<double>& memory, std::size_t size, const std::vector<double>& more,
-                   std::size_t count, std::size_t k, SelectionCode code)
+// The k-th from its bracket's counts, where it is lo or hi.
+bool atAnEnd(const Selection& s, const Bracket& b, double& result)
 {
-    if (count > 8 * SAMPLE && size > 0) {
-        double* values = roomFor(memory, size + SAMPLE);
-        double* sample = values + size;
-        std::size_t sampled = 0;
-        for (std::size_t i = 0; i < SAMPLE; ++i) {
-            const double value = values[static_cast<std::uint64_t>(i) * size / SAMPLE];
-            sample[sampled] = value;
-            sampled = sampled + (value == value ? 1 : 0);
-        }
-        if (sampled >= SAMPLE / 2) {
-            std::sort(sample, sample + sampled);
-            // Four standard deviations of the sample's rank of the k-th, at least.
-            const std::size_t rank =
-                static_cast<std::size_t>(static_cast<std::uint64_t>(k - 1) * sampled / count);
-            const std::size_t margin = 2 * static_cast<std::size_t>(std::sqrt(static_cast<double>(sampled))) + 4;
-            const double lo = sample[rank > margin ? rank - margin : 0];
-            const double hi = sample[std::min(sampled - 1, rank + margin)];
-            // The values between lo and hi are copied as they are counted,
-            // into the room the memory has already (selectionMemory's),
-            // after the sample's place (lo and hi are taken); where they
-            // do not fit, a second pass copies them once they are counted.
-            std::uint64_t counts[4] = {0, 0, 0, 0};  // below lo, up to lo, below hi, up to hi
-            const std::size_t spare = memory.capacity() - size;
-            const std::size_t room = spare > more.size() + SAMPLE ? spare - more.size() - 1 : 0;
-            if (room > 0) {
-                values = roomFor(memory, size + room + more.size() + 1);  // within the capacity
-            }
-            const std::size_t fused = countAndCopy(values, size, lo, hi, counts, values + size, room, code);
-            countAround(more.data(), more.size(), lo, hi, counts);
-            const std::size_t belowLo = static_cast<std::size_t>(counts[0]);
-            const std::size_t toLo = static_cast<std::size_t>(counts[1]);
-            const std::size_t belowHi = static_cast<std::size_t>(counts[2]);
-            const std::size_t toHi = static_cast<std::size_t>(counts[3]);
-            if (k > belowLo && k <= toLo) {
-                return lo;
-            }
-            if (k > belowHi && k <= toHi) {
-                return hi;
-            }
-            if (k > toLo && k <= belowHi) {
-                const std::size_t inside = belowHi - toLo;
-                std::size_t copied = fused;
-                if (fused > room) {
-                    values = roomFor(memory, size + inside + 1);
-                    copied = copyBetween(values, size, lo, hi, values + size);
-                }
-                double* between = values + size;
-                for (const double value : more) {
-                    between[copied] = value;
-                    copied = copied + (value > lo && value < hi ? 1 : 0);
-                }
-                const std::size_t r = k - toLo - 1;
-                std::nth_element(between, between + r, between + inside);
-                return between[r];
-            }
-        }
+    if (s.k > b.counts[0] && s.k <= b.counts[1]) {
+        result = b.lo;
+        return true;
     }
-    // The bracket missed (or the values are few): select among all.
-    double* values = roomFor(memory, size + count);
-    double* all = values + size;
+    if (s.k > b.counts[2] && s.k <= b.counts[3]) {
+        result = b.hi;
+        return true;
+    }
+    return false;
+}
+
+// The k-th among `copied` values between lo and hi at `between` (room for
+// those of `more` too), with those of `more` between lo and hi after them.
+// Where they are many, a bracket of their own narrows them down first (a
+// few per cent again, for std::nth_element, whose unpredictable branches
+// cost some 20 ns a value), unless a zero could lie between lo and hi: of
+// values that compare equal, only zeros differ in their bits (+0 and -0),
+// so the k-th found is the same double whichever way it is found but for a
+// zero, which only the sample of all the values, as always, may pick.
+double selectBetween(const Selection& s, const Bracket& b, double* between, std::size_t copied, SelectionCode code)
+{
+    for (const double value : *s.more) {
+        between[copied] = value;
+        copied = copied + (value > b.lo && value < b.hi ? 1 : 0);
+    }
+    const std::size_t r = s.k - static_cast<std::size_t>(b.counts[1]) - 1;
+    if (copied > 8 * SAMPLE && !(b.lo < 0.0 && b.hi > 0.0)) {
+        std::vector<double> work;
+        work.reserve(selectionWork(copied));
+        const std::vector<double> none;
+        return kthSmallest(between, copied, none, copied, r + 1, work, code);
+    }
+    std::nth_element(between, between + r, between + copied);
+    return between[r];
+}
+
+// A pass of its own over one selection's values: those between lo and hi
+// copied into the work (room for inside + 1 of them), returns how many.
+std::size_t copyAllBetween(const Selection& s, const Bracket& b, std::vector<double>& work, std::size_t inside)
+{
+    double* between = roomFor(work, inside + 1);
+    double buffer[VALUE_BLOCK];
+    const std::size_t size = s.values->size();
     std::size_t copied = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        all[copied] = values[i];
-        copied = copied + (values[i] == values[i] ? 1 : 0);
+    for (std::size_t from = 0; from < size; from += VALUE_BLOCK) {
+        const std::size_t to = std::min(size, from + VALUE_BLOCK);
+        copied = copied + copyBetween(s.values->read(from, to, buffer), to - from, b.lo, b.hi, between + copied);
     }
-    for (const double value : more) {
+    return copied;
+}
+
+// The bracket missed (or the values are few): a selection among all.
+double selectAmongAll(const Selection& s, std::vector<double>& work, bool observe)
+{
+    double* all = roomFor(work, s.count);
+    double buffer[VALUE_BLOCK];
+    const std::size_t size = s.values->size();
+    std::size_t copied = 0;
+    for (std::size_t from = 0; from < size; from += VALUE_BLOCK) {
+        const std::size_t to = std::min(size, from + VALUE_BLOCK);
+        const double* values = s.values->read(from, to, buffer);
+        if (observe && s.observer != nullptr) {
+            s.observer->see(from, values, to - from);
+        }
+        for (std::size_t i = 0; i < to - from; ++i) {
+            all[copied] = values[i];
+            copied = copied + (values[i] == values[i] ? 1 : 0);
+        }
+    }
+    for (const double value : *s.more) {
         all[copied] = value;
         copied = copied + 1;
     }
-    std::nth_element(all, all + (k - 1), all + count);
-    return all[k - 1];
+    std::nth_element(all, all + (s.k - 1), all + s.count);
+    return all[s.k - 1];
 }
 
+}  // namespace
+
+std::size_t selectionWork(std::size_t size)
+{
+    return SAMPLE + size / 8 + 1;
+}
+
+std::size_t selectionMemory(std::size_t size)
+{
+    return size + selectionWork(size);
+}
+
+void kthSmallestOfEach(const Selection* selections, std::size_t number, double* results,
+                       std::vector<double>& work, SelectionCode code)
+{
+    std::vector<Bracket> brackets(number);
+    std::size_t sampled = 0;
+    for (std::size_t s = 0; s < number; ++s) {
+        sampleBracket(selections[s], work, brackets[s]);
+        sampled = sampled + (brackets[s].sampled ? 1 : 0);
+    }
+    // The values between each bracket's ends go, as they are counted, into
+    // its share of the room the work has already (lo and hi are taken, so
+    // the sample's slots are free): an eighth of its values at most, which
+    // holds them but for a sample unlike the whole. Growing the work within
+    // its capacity writes no more than that.
+    std::size_t end = 0;
+    const std::size_t share = sampled > 0 ? work.capacity() / sampled : 0;
+    for (std::size_t s = 0; s < number; ++s) {
+        Bracket& b = brackets[s];
+        const std::size_t extra = selections[s].more->size() + 1;
+        if (b.sampled && share > extra + SAMPLE) {
+            b.offset = end;
+            b.room = std::min(share - extra, selections[s].values->size() / 8 + SAMPLE);
+            end = end + b.room + extra;
+        }
+    }
+    double* between = roomFor(work, end);
+    double buffer[VALUE_BLOCK];
+    std::size_t longest = 0;
+    for (std::size_t s = 0; s < number; ++s) {
+        longest = brackets[s].sampled ? std::max(longest, selections[s].values->size()) : longest;
+    }
+    for (std::size_t from = 0; from < longest; from += VALUE_BLOCK) {
+        for (std::size_t s = 0; s < number; ++s) {
+            Bracket& b = brackets[s];
+            const std::size_t size = selections[s].values->size();
+            if (!b.sampled || from >= size) {
+                continue;
+            }
+            const std::size_t to = std::min(size, from + VALUE_BLOCK);
+            const double* values = selections[s].values->read(from, to, buffer);
+            if (selections[s].observer != nullptr) {
+                selections[s].observer->see(from, values, to - from);
+            }
+            if (b.overflowed) {
+                countAround(values, to - from, b.lo, b.hi, b.counts);
+                continue;
+            }
+            const std::size_t left = b.room - b.copied;
+            const std::size_t copied =
+                countAndCopy(values, to - from, b.lo, b.hi, b.counts, between + b.offset + b.copied, left, code);
+            b.overflowed = copied > left;
+            b.copied = b.overflowed ? b.copied : b.copied + copied;
+        }
+    }
+    // Those whose values between fit first, while the work holds them; then
+    // each of the others in passes of its own.
+    for (std::size_t s = 0; s < number; ++s) {
+        Bracket& b = brackets[s];
+        if (!b.sampled) {
+            continue;
+        }
+        countAround(selections[s].more->data(), selections[s].more->size(), b.lo, b.hi, b.counts);
+        if (atAnEnd(selections[s], b, results[s])) {
+            b.found = true;
+        } else if (selections[s].k > b.counts[1] && selections[s].k <= b.counts[2] && !b.overflowed) {
+            results[s] = selectBetween(selections[s], b, work.data() + b.offset, b.copied, code);
+            b.found = true;
+        }
+    }
+    for (std::size_t s = 0; s < number; ++s) {
+        Bracket& b = brackets[s];
+        if (b.found) {
+            continue;
+        }
+        const std::size_t k = selections[s].k;
+        if (b.sampled && k > b.counts[1] && k <= b.counts[2]) {
+            const std::size_t inside = static_cast<std::size_t>(b.counts[2] - b.counts[1]);
+            const std::size_t copied = copyAllBetween(selections[s], b, work, inside);
+            results[s] = selectBetween(selections[s], b, work.data(), copied, code);
+        } else {
+            results[s] = selectAmongAll(selections[s], work, !b.sampled);
+        }
+    }
+}
+
+double kthSmallest(const double* values, std::size_t size, const std::vector<double>& more, std::size_t count,
+                   std::size_t k, std::vector<double>& work, SelectionCode code)
+{
+    const HeldValues held(values, size);
+    const Selection selection{&held, &more, count, k};
+    double result = 0.0;
+    kthSmallestOfEach(&selection, 1, &result, work, code);
+    return result;
+}

@@ -96,15 +96,16 @@ double largestFinite(const double* signal, std::int64_t count, std::int64_t& fin
     return largest;
 }
 
-// Median of values[0, size) (none NaN), exact, by selection (values past
-// size are work). For an even size the lower middle one is the largest value
-// below the upper, if at least half the values lie below it, else the upper
-// itself: one pass instead of a second selection.
-double medianOf(std::vector<double>& values, std::size_t size)
+// Median of values[0, size) (none NaN), exact, by selection (`work` is the
+// selection's memory, apart from the values). For an even size the lower
+// middle one is the largest value below the upper, if at least half the
+// values lie below it, else the upper itself: one pass instead of a second
+// selection.
+double medianOf(const double* values, std::size_t size, std::vector<double>& work)
 {
     const std::vector<double> none;
     const std::size_t half = size / 2;
-    const double upper = kthSmallest(values, size, none, size, half + 1);
+    const double upper = kthSmallest(values, size, none, size, half + 1, work);
     if (size % 2 == 1) {
         return upper;
     }
@@ -153,29 +154,31 @@ void prepareTrace(const double* signal, const double* weights, std::int64_t coun
     }
     trace.shift = largest > 0.0 ? nearestPowerOfTwo(largest) + 1 : 0;
 
-    // The shifted samples into z (0 outside the fit) and, packed, into the
-    // scratch memory for their median; then z centred.
+    // The shifted samples into z (0 outside the fit), their median, then z
+    // centred. Where every sample enters, the median is selected from z
+    // itself; else from the samples that enter, packed into the scratch
+    // memory (the same sample of them, so the same zero where the median
+    // is one, whichever its sign).
     const PowerOfTwo scale(-trace.shift);
     reserveHugePages(scratch, selectionMemory(static_cast<std::size_t>(count)));
-    std::size_t entering = 0;
     if (trace.valid == count) {
-        // Every sample enters: z as it is, copied whole (no zeros written
-        // into the scratch first).
         for (std::int64_t j = 0; j < count; ++j) {
             trace.z[j] = scale.times(signal[j]);
         }
-        scratch.assign(trace.z, trace.z + count);
-        entering = static_cast<std::size_t>(count);
+        trace.centre = count == 0 ? 0.0 : medianOf(trace.z, static_cast<std::size_t>(count), scratch);
     } else {
         double* shifted = roomFor(scratch, static_cast<std::size_t>(count));
+        std::size_t entering = 0;
         for (std::int64_t j = 0; j < count; ++j) {
             const bool enters = entersFit(signal[j], weights, j);
             trace.z[j] = enters ? scale.times(signal[j]) : 0.0;
             shifted[entering] = trace.z[j];
             entering = entering + (enters ? 1 : 0);
         }
+        std::vector<double> work;
+        work.reserve(selectionWork(entering));
+        trace.centre = entering == 0 ? 0.0 : medianOf(shifted, entering, work);
     }
-    trace.centre = entering == 0 ? 0.0 : medianOf(scratch, entering);
     trace.unit = 0;
     if (trace.valid == count) {
         for (std::int64_t j = 0; j < count; ++j) {

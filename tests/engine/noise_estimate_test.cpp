@@ -4,7 +4,8 @@
 // pair from sample j into running sum j mod 4, the four as (s0 + s1) +
 // (s2 + s3), then the pairs with lone outliers). Bit for bit, on traces that
 // take the sampled bracket and those that miss it, on ties, weights with
-// zeros, outliers, and with the segments of a fit.
+// zeros, outliers, and with the segments of a fit; lag by lag and several
+// lags in shared passes.
 #include "noise_estimate.h"
 
 #include "engine_test_support.h"
@@ -185,6 +186,24 @@ TEST(NoiseEstimate, TrimmedMeanSquareAsTheSortedReference)
                         EXPECT_EQ(got, want.meanSquare) << "lag " << lag << ", kept " << trimming.kept
                                                          << ", segments " << breakpoints.size();
                         EXPECT_EQ(fellBack, want.fellBack);
+                    }
+                }
+                // Three lags in shared passes, each as on its own, and the
+                // plain mean squares those passes give beside them.
+                for (const Trimming trimming : {BEFORE_FIT, Trimming{1.0, 1.0}}) {
+                    const std::int64_t lags[] = {1, 2, 3};
+                    double got[3];
+                    bool fellBack[3];
+                    double plain[3];
+                    trimmedMeanSquares(trace, breakpoints, lags, 3, trimming, scratch, got, fellBack, plain);
+                    for (int l = 0; l < 3; ++l) {
+                        SCOPED_TRACE("side by side, lag " + std::to_string(lags[l]) + ", kept " +
+                                     std::to_string(trimming.kept) + ", segments " +
+                                     std::to_string(breakpoints.size()));
+                        const Reference want = referenceMeanSquare(trace, breakpoints, lags[l], trimming);
+                        EXPECT_EQ(got[l], want.meanSquare);
+                        EXPECT_EQ(fellBack[l], want.fellBack);
+                        EXPECT_EQ(plain[l], referenceMeanSquare(trace, breakpoints, lags[l], Trimming{1.0, 1.0}).meanSquare);
                     }
                 }
             }

@@ -1,9 +1,11 @@
 // The k-th smallest against a full sort: values that the sampled bracket
 // catches, ties at its ends, values that are all equal, a sample that sees
 // only the largest values (the bracket misses), NaN among the values, extra
-// values beside them, and the extreme ranks, whatever room the memory has
-// for the selection's work, with each code of its counting pass. Then the
-// centre of a prepared trace, the median of its samples that enter the fit.
+// values beside them (some crowding the bracket), and the extreme ranks,
+// whatever room the memory has for the selection's work, with each code of
+// its counting pass, alone and side by side with a second selection in the
+// same passes. Then the centre of a prepared trace, the median of its
+// samples that enter the fit.
 #include "order_statistic.h"
 #include "prepared_trace.h"
 
@@ -16,7 +18,7 @@
 
 namespace {
 
-enum class Values { Normal, FewLevels, AllEqual, LargeWhereSampled, WithNaN };
+enum class Values { Normal, FewLevels, AllEqual, LargeWhereSampled, WithNaN, Crowded };
 
 TEST(OrderStatistic, KthSmallestAsAFullSort)
 {
@@ -33,6 +35,10 @@ TEST(OrderStatistic, KthSmallestAsAFullSort)
         {"all equal", 50000, Values::AllEqual, 3},
         {"the sample sees only the largest", 4096 * 12, Values::LargeWhereSampled, 0},
         {"NaN among them", 100000, Values::WithNaN, 10},
+        // Extra values, which the sample does not see, packed about the
+        // median: so many between the bracket's ends that a bracket of
+        // their own narrows them down.
+        {"extra values crowding the bracket", 40000, Values::Crowded, 40000},
     };
     for (const auto& c : cases) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
@@ -50,6 +56,10 @@ TEST(OrderStatistic, KthSmallestAsAFullSort)
             }
             std::vector<double> more(c.more);
             for (double& v : more) v = c.values == Values::AllEqual ? 0.25 : 3.0 * normal(random);
+            if (c.values == Values::Crowded) {
+                for (double& v : values) v = 5.0 + v;
+                for (double& v : more) v = 5.0 + 0.003 * v;
+            }
             std::vector<double> sorted;
             for (const double v : values) {
                 if (!std::isnan(v)) sorted.push_back(v);
@@ -57,24 +67,37 @@ TEST(OrderStatistic, KthSmallestAsAFullSort)
             sorted.insert(sorted.end(), more.begin(), more.end());
             std::sort(sorted.begin(), sorted.end());
             const std::size_t count = sorted.size();
-            const std::vector<double> original = values;
-            // Memory of just the values (the values between the bracket's
-            // ends are copied in a pass of their own), with the room
-            // selectionMemory reserves (copied as they are counted), and with
-            // room too scant for them (the copy starts, then a second pass).
-            const std::size_t reserves[] = {0, selectionMemory(c.size), c.size + c.more + selectionMemory(0) + 40};
+            // Beside them, in the same passes, the values from the second
+            // on (one fewer, as lag 2 has beside lag 1) and `more`.
+            std::vector<double> sortedFromSecond;
+            for (std::size_t i = 1; i < c.size; ++i) {
+                if (!std::isnan(values[i])) sortedFromSecond.push_back(values[i]);
+            }
+            sortedFromSecond.insert(sortedFromSecond.end(), more.begin(), more.end());
+            std::sort(sortedFromSecond.begin(), sortedFromSecond.end());
+            const HeldValues all(values.data(), c.size);
+            const HeldValues fromSecond(values.data() + 1, c.size - 1);
+            // Work of no room (the values between the bracket's ends are
+            // copied in a pass of their own), with the room selectionWork
+            // gives (copied as they are counted), and with room too scant
+            // for them (the copy starts, then a second pass).
+            const std::size_t reserves[] = {0, selectionWork(c.size) + c.more, c.more + selectionWork(0) + 40};
             // Each with the widest code the processor runs and with SSE2.
             for (const SelectionCode code : {SelectionCode::best, SelectionCode::narrow})
             for (const std::size_t reserve : reserves)
             for (const std::size_t k : {std::size_t{1}, count / 10, count / 2, (4 * count + 4) / 5, count - 1, count}) {
-                std::vector<double> memory;
-                memory.reserve(reserve);
-                memory = original;
-                EXPECT_EQ(kthSmallest(memory, c.size, more, count, k, code), sorted[k - 1])
+                std::vector<double> work;
+                work.reserve(reserve);
+                EXPECT_EQ(kthSmallest(values.data(), c.size, more, count, k, work, code), sorted[k - 1])
                     << "k " << k << ", reserve " << reserve << (code == SelectionCode::best ? ", best" : ", SSE2");
-                // The values stay where they were.
-                EXPECT_TRUE(std::equal(original.begin(), original.end(), memory.begin(),
-                                       [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }));
+                const std::size_t other = sortedFromSecond.size() + 1 - std::min(k, sortedFromSecond.size());
+                const Selection both[] = {{&all, &more, count, k}, {&fromSecond, &more, sortedFromSecond.size(), other}};
+                double found[2];
+                std::vector<double> shared;
+                shared.reserve(reserve == 0 ? 0 : 2 * reserve);
+                kthSmallestOfEach(both, 2, found, shared, code);
+                EXPECT_EQ(found[0], sorted[k - 1]) << "side by side, k " << k << ", reserve " << reserve;
+                EXPECT_EQ(found[1], sortedFromSecond[other - 1]) << "side by side, k " << other;
             }
         }
     }
