@@ -230,30 +230,49 @@ bool settlesBefore(const Candidate& a, const Candidate& b)
 }
 
 // Sorts by position alone, keeping the given order among equal positions:
-// a least-significant-digit radix sort of RADIX_BITS per pass, through
-// `other` (room for as many), over positions 0 .. limit - 1. Linear time,
-// against n log n comparisons for a full sort; the windows' candidates are
-// many, and each window's come nearly in order anyway.
-constexpr int RADIX_BITS = 11;
+// a least-significant-digit radix sort through `other` (room for as many),
+// over positions 0 .. limit - 1. Linear time, against n log n comparisons
+// for a full sort; the windows' candidates are many, and each window's come
+// nearly in order anyway. The digits share the bits of the positions evenly,
+// each at most WIDEST_DIGIT wide (at 10^7 samples three of 8 bits, not
+// 11 + 11 + 2: 256 places that each pass writes to stay in cache where 2048
+// do not), and one pass counts them all. A stable sort by position gives one
+// order whatever its digits.
+constexpr int WIDEST_DIGIT = 11;
 
 void radixSortByPosition(std::vector<Candidate>& values, std::vector<Candidate>& other, std::int64_t limit)
 {
-    constexpr std::size_t BUCKETS = std::size_t{1} << RADIX_BITS;
+    int bits = 0;
+    while (bits < 63 && (limit - 1) >> bits > 0) {
+        bits = bits + 1;
+    }
+    if (bits == 0) {
+        return;
+    }
+    const int digits = (bits + WIDEST_DIGIT - 1) / WIDEST_DIGIT;
+    const int width = (bits + digits - 1) / digits;
+    const std::size_t buckets = std::size_t{1} << width;
+    const std::uint64_t mask = buckets - 1;
     const std::size_t n = values.size();
     other.resize(n);
-    for (int shift = 0; shift < 63 && (limit - 1) >> shift > 0; shift += RADIX_BITS) {
-        std::size_t start[BUCKETS] = {};
-        for (const Candidate& c : values) {
-            start[(static_cast<std::uint64_t>(c.position) >> shift) & (BUCKETS - 1)] += 1;
+    std::vector<std::size_t> start(static_cast<std::size_t>(digits) * buckets, 0);
+    for (const Candidate& c : values) {
+        const std::uint64_t position = static_cast<std::uint64_t>(c.position);
+        for (int d = 0; d < digits; ++d) {
+            start[static_cast<std::size_t>(d) * buckets + ((position >> (d * width)) & mask)] += 1;
         }
+    }
+    for (int d = 0; d < digits; ++d) {
+        std::size_t* at = start.data() + static_cast<std::size_t>(d) * buckets;
         std::size_t total = 0;
-        for (std::size_t& bucket : start) {
-            const std::size_t size = bucket;
-            bucket = total;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const std::size_t size = at[b];
+            at[b] = total;
             total = total + size;
         }
+        const int shift = d * width;
         for (const Candidate& c : values) {
-            other[start[(static_cast<std::uint64_t>(c.position) >> shift) & (BUCKETS - 1)]++] = c;
+            other[at[(static_cast<std::uint64_t>(c.position) >> shift) & mask]++] = c;
         }
         values.swap(other);
     }

@@ -43,27 +43,12 @@ SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t 
     return sums;
 }
 
-// Each segment's sums, those of sumsOf (without weights from
-// unweightedSegmentSums, the same doubles).
-std::vector<SegmentSums> segmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
-{
-    const std::size_t segments = breakpoints.size() + 1;
-    std::vector<SegmentSums> sums(segments);
-    const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
-    const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
-    if (!trace.weights.empty()) {
-        for (std::size_t k = 0; k < segments; ++k) {
-            sums[k] = sumsOf(trace, beginOf(k), endOf(k));
-        }
-        return sums;
-    }
-    const std::vector<double> z = unweightedSegmentSums(trace, breakpoints);
-    for (std::size_t k = 0; k < segments; ++k) {
-        sums[k].weight = static_cast<double>(endOf(k) - beginOf(k));
-        sums[k].sum = z[k];
-    }
-    return sums;
-}
+// Without weights and with every segment to be scanned, the segments' sums
+// are formed a stretch of about STRETCH samples at a time, four segments
+// side by side (unweightedSegmentSums: the doubles of sumsOf), just before
+// the scans read the same samples again: one pass over the trace from
+// memory, not two.
+constexpr std::int64_t STRETCH = 1 << 14;
 
 // Memory of the scans, reused from breakpoint to breakpoint.
 struct ScanBuffers {
@@ -212,8 +197,31 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
     // With a memory the sums are formed as scans need them; `fresh`: a
     // segment's sums are its own, not updated by a move.
     const bool lazy = memory != nullptr && !memory->standing.empty();
-    std::vector<SegmentSums> sums = lazy ? std::vector<SegmentSums>(segments) : segmentSums(trace, breakpoints);
-    std::vector<bool> summed(segments, !lazy);
+    std::vector<SegmentSums> sums(segments);
+    std::vector<bool> summed(segments, false);
+    std::vector<double> stretch;
+    const auto beginOf = [&](std::size_t s) { return s == 0 ? std::int64_t{0} : breakpoints[s - 1]; };
+    const auto endOf = [&](std::size_t s) { return s < breakpoints.size() ? breakpoints[s] : trace.count; };
+    // Segment s and, where every scan runs, those after it up to a stretch:
+    // the first sweep scans in order, so none of them has moved yet.
+    const auto sum = [&](std::size_t s) {
+        if (lazy || !trace.weights.empty()) {
+            sums[s] = sumsOf(trace, beginOf(s), endOf(s));
+            summed[s] = true;
+            return;
+        }
+        std::size_t last = s + 1;
+        while (last < segments && endOf(last) - beginOf(s) <= STRETCH) {
+            last = last + 1;
+        }
+        stretch.resize(last - s);
+        unweightedSegmentSums(trace, breakpoints, s, last, stretch.data());
+        for (std::size_t t = s; t < last; ++t) {
+            sums[t].weight = static_cast<double>(endOf(t) - beginOf(t));
+            sums[t].sum = stretch[t - s];
+            summed[t] = true;
+        }
+    };
     std::vector<bool> fresh(segments, true);
     std::vector<PlacementMemory::Standing> standing;
     std::size_t cursor = 0;  // into memory->standing, for the first sweep
@@ -237,10 +245,7 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
             }
             for (const std::size_t s : {k, k + 1}) {
                 if (!summed[s]) {
-                    const std::int64_t from = s == 0 ? 0 : breakpoints[s - 1];
-                    const std::int64_t to = s < breakpoints.size() ? breakpoints[s] : trace.count;
-                    sums[s] = sumsOf(trace, from, to);
-                    summed[s] = true;
+                    sum(s);
                 }
             }
             const std::int64_t p =
