@@ -234,17 +234,18 @@ bool settlesBefore(const Candidate& a, const Candidate& b)
 // time, against n log n comparisons for a full sort; the windows'
 // candidates are many, and each window's come nearly in order anyway.
 //
-// Few candidates (their arrays within a cache) take a least-significant-
-// digit radix sort: digits sharing the bits of the positions evenly, each at
-// most WIDEST_DIGIT wide, all counted in one pass. Many take one pass by
-// the highest bits first, into buckets of positions that each hold about
-// BUCKET_BYTES of candidates, and then that sort within each bucket while it
-// is in cache: two passes over the whole from memory instead of a count and
-// a pass per digit (at 10^7 samples three), each writing to 2048 places or
-// fewer. Every stable sort by position gives the same order.
+// Candidates that fit in the last-level cache (up to CACHED_BYTES) take a
+// least-significant-digit radix sort: digits sharing the bits of the
+// positions evenly, each at most WIDEST_DIGIT wide, all counted in one pass.
+// More take one pass by the highest bits first, into buckets of positions
+// that each hold about BUCKET_BYTES of candidates, and then that sort within
+// each bucket while it is in a core's cache: two passes over the whole from
+// memory instead of a count and a pass per digit (at 10^7 samples three).
+// Every stable sort by position gives the same order.
 constexpr int WIDEST_DIGIT = 11;
 constexpr int WIDEST_SPLIT = 8;  // the highest bits' pass writes to at most 2^8 buckets
 constexpr std::size_t BUCKET_BYTES = std::size_t{1} << 18;
+constexpr std::size_t CACHED_BYTES = std::size_t{1} << 24;
 
 // Sorts from[0 .. n) stably by bits shift .. shift + bits - 1 of the
 // position, passing between `from` and `to`; true where it ends in `to`.
@@ -290,7 +291,8 @@ void radixSortByPosition(std::vector<Candidate>& values, std::vector<Candidate>&
     const std::size_t n = values.size();
     other.resize(n);
     int high = 0;
-    while (high < WIDEST_SPLIT && high + 1 < bits && ((n * sizeof(Candidate)) >> high) > BUCKET_BYTES) {
+    const std::size_t bytes = n * sizeof(Candidate);
+    while (bytes > CACHED_BYTES && high < WIDEST_SPLIT && high + 1 < bits && (bytes >> high) > BUCKET_BYTES) {
         high = high + 1;
     }
     if (high == 0) {

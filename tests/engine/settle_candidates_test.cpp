@@ -108,12 +108,13 @@ TEST(SettleCandidates, GivesThePlainSortsCandidatesWhicheverSortRuns)
         {"in order, zero weights", 100000, 20000, true, Order::sorted},
         {"in order plus placements", 100000, 20000, false, Order::sortedPlusFew},
         {"window by window, one radix pass", 2000, 6000, false, Order::windowByWindow},
-        {"shuffled in cache, three digits", 5000000, 8000, false, Order::shuffled},
-        {"window by window, split by the highest bits", 1000000, 60000, true, Order::windowByWindow},
-        {"shuffled, split by the highest bits", 300000, 50000, true, Order::shuffled},
-        {"shuffled, split, 23-bit positions", 5000000, 40000, false, Order::shuffled},
-        {"nearly all in one bucket of the split", 5000000, 60000, false, Order::clustered},
-        {"four positions, many candidates", 4, 20000, false, Order::shuffled},
+        {"window by window, two digits", 1000000, 60000, true, Order::windowByWindow},
+        {"shuffled, two digits", 300000, 50000, true, Order::shuffled},
+        {"shuffled, three digits", 5000000, 40000, false, Order::shuffled},
+        // Beyond the last-level cache (16 MiB of candidates): split first.
+        {"window by window, split by the highest bits", 10000000, 800000, true, Order::windowByWindow},
+        {"nearly all in one bucket of the split", 5000000, 800000, false, Order::clustered},
+        {"four positions, split", 4, 800000, false, Order::shuffled},
     };
     std::mt19937_64 random(11);
     for (const Case& c : cases) {
