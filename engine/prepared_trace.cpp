@@ -229,13 +229,23 @@ double rescaleToNoise(PreparedTrace& trace, double noise)
     return timesPowerOfTwo(noise, -k);
 }
 
+// Segments are often a few cache lines long, too short for the processor's
+// own prefetch to follow four of them at once from memory: the samples up
+// to PREFETCH_AHEAD beyond those being summed are asked for in advance.
+constexpr std::int64_t PREFETCH_AHEAD = 1024;
+
 void unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                            std::size_t first, std::size_t last, double* sums)
 {
     const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
     const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
+    std::int64_t fetched = first < last ? beginOf(first) : 0;
     std::size_t k = first;
     for (; k + 4 <= last; k += 4) {
+        const std::int64_t ahead = std::min(endOf(k + 3) + PREFETCH_AHEAD, trace.count);
+        for (; fetched < ahead; fetched += 8) {
+            __builtin_prefetch(trace.z + fetched);
+        }
         const double* z[4];
         std::int64_t length[4];
         double sum[4] = {0.0, 0.0, 0.0, 0.0};
