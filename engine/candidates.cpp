@@ -229,32 +229,96 @@ bool settlesBefore(const Candidate& a, const Candidate& b)
     return a.window < b.window;
 }
 
-// Sorts by position alone, keeping the given order among equal positions:
-// a least-significant-digit radix sort of RADIX_BITS per pass, through
-// `other` (room for as many), over positions 0 .. limit - 1. Linear time,
-// against n log n comparisons for a full sort; the windows' candidates are
-// many, and each window's come nearly in order anyway.
-constexpr int RADIX_BITS = 11;
+// Sorts by position alone, keeping the given order among equal positions,
+// over positions 0 .. limit - 1, through `other` (room for as many): linear
+// time, against n log n comparisons for a full sort; the windows'
+// candidates are many, and each window's come nearly in order anyway.
+//
+// Candidates that fit in the last-level cache (up to CACHED_BYTES) take a
+// least-significant-digit radix sort: digits sharing the bits of the
+// positions evenly, each at most WIDEST_DIGIT wide, all counted in one pass.
+// More take one pass by the highest bits first, into buckets of positions
+// that each hold about BUCKET_BYTES of candidates, and then that sort within
+// each bucket while it is in a core's cache: two passes over the whole from
+// memory instead of a count and a pass per digit (at 10^7 samples three).
+// Every stable sort by position gives the same order.
+constexpr int WIDEST_DIGIT = 11;
+constexpr int WIDEST_SPLIT = 8;  // the highest bits' pass writes to at most 2^8 buckets
+constexpr std::size_t BUCKET_BYTES = std::size_t{1} << 18;
+constexpr std::size_t CACHED_BYTES = std::size_t{1} << 24;
+
+// Sorts from[0 .. n) stably by bits shift .. shift + bits - 1 of the
+// position, passing between `from` and `to`; true where it ends in `to`.
+bool sortByBits(Candidate* from, Candidate* to, std::size_t n, int shift, int bits)
+{
+    const int digits = (bits + WIDEST_DIGIT - 1) / WIDEST_DIGIT;
+    const int width = (bits + digits - 1) / digits;
+    const std::size_t buckets = std::size_t{1} << width;
+    const std::uint64_t mask = buckets - 1;
+    std::vector<std::size_t> start(static_cast<std::size_t>(digits) * buckets, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint64_t position = static_cast<std::uint64_t>(from[k].position) >> shift;
+        for (int d = 0; d < digits; ++d) {
+            start[static_cast<std::size_t>(d) * buckets + ((position >> (d * width)) & mask)] += 1;
+        }
+    }
+    for (int d = 0; d < digits; ++d) {
+        std::size_t* at = start.data() + static_cast<std::size_t>(d) * buckets;
+        std::size_t total = 0;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            const std::size_t size = at[b];
+            at[b] = total;
+            total = total + size;
+        }
+        const int digitShift = shift + d * width;
+        for (std::size_t k = 0; k < n; ++k) {
+            to[at[(static_cast<std::uint64_t>(from[k].position) >> digitShift) & mask]++] = from[k];
+        }
+        std::swap(from, to);
+    }
+    return digits % 2 == 1;
+}
 
 void radixSortByPosition(std::vector<Candidate>& values, std::vector<Candidate>& other, std::int64_t limit)
 {
-    constexpr std::size_t BUCKETS = std::size_t{1} << RADIX_BITS;
+    int bits = 0;
+    while (bits < 63 && (limit - 1) >> bits > 0) {
+        bits = bits + 1;
+    }
+    if (bits == 0) {
+        return;
+    }
     const std::size_t n = values.size();
     other.resize(n);
-    for (int shift = 0; shift < 63 && (limit - 1) >> shift > 0; shift += RADIX_BITS) {
-        std::size_t start[BUCKETS] = {};
-        for (const Candidate& c : values) {
-            start[(static_cast<std::uint64_t>(c.position) >> shift) & (BUCKETS - 1)] += 1;
+    int high = 0;
+    const std::size_t bytes = n * sizeof(Candidate);
+    while (bytes > CACHED_BYTES && high < WIDEST_SPLIT && high + 1 < bits && (bytes >> high) > BUCKET_BYTES) {
+        high = high + 1;
+    }
+    if (high == 0) {
+        if (sortByBits(values.data(), other.data(), n, 0, bits)) {
+            values.swap(other);
         }
-        std::size_t total = 0;
-        for (std::size_t& bucket : start) {
-            const std::size_t size = bucket;
-            bucket = total;
-            total = total + size;
-        }
-        for (const Candidate& c : values) {
-            other[start[(static_cast<std::uint64_t>(c.position) >> shift) & (BUCKETS - 1)]++] = c;
-        }
+        return;
+    }
+    const int low = bits - high;
+    std::vector<std::size_t> start((std::size_t{1} << high) + 1, 0);
+    for (const Candidate& c : values) {
+        start[(static_cast<std::uint64_t>(c.position) >> low) + 1] += 1;
+    }
+    for (std::size_t b = 1; b < start.size(); ++b) {
+        start[b] = start[b] + start[b - 1];
+    }
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (const Candidate& c : values) {
+        other[next[static_cast<std::uint64_t>(c.position) >> low]++] = c;
+    }
+    // Every bucket takes the same number of passes, so all end in one array.
+    bool inValues = false;
+    for (std::size_t b = 0; b + 1 < start.size(); ++b) {
+        inValues = sortByBits(other.data() + start[b], values.data() + start[b], start[b + 1] - start[b], 0, low);
+    }
+    if (!inValues) {
         values.swap(other);
     }
 }

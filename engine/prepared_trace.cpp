@@ -232,14 +232,23 @@ double rescaleToNoise(PreparedTrace& trace, double noise)
     return timesPowerOfTwo(noise, -k);
 }
 
-std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
+// Segments are often a few cache lines long, too short for the processor's
+// own prefetch to follow four of them at once from memory: the samples up
+// to PREFETCH_AHEAD beyond those being summed are asked for in advance.
+constexpr std::int64_t PREFETCH_AHEAD = 1024;
+
+void unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                           std::size_t first, std::size_t last, double* sums)
 {
-    const std::size_t segments = breakpoints.size() + 1;
-    std::vector<double> sums(segments, 0.0);
     const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
     const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
-    std::size_t k = 0;
-    for (; k + 4 <= segments; k += 4) {
+    std::int64_t fetched = first < last ? beginOf(first) : 0;
+    std::size_t k = first;
+    for (; k + 4 <= last; k += 4) {
+        const std::int64_t ahead = std::min(endOf(k + 3) + PREFETCH_AHEAD, trace.count);
+        for (; fetched < ahead; fetched += 8) {
+            __builtin_prefetch(trace.z + fetched);
+        }
         const double* z[4];
         std::int64_t length[4];
         double sum[4] = {0.0, 0.0, 0.0, 0.0};
@@ -258,15 +267,21 @@ std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std:
             for (std::int64_t j = shortest; j < length[s]; ++j) {
                 sum[s] = sum[s] + z[s][j];
             }
-            sums[k + s] = sum[s];
+            sums[k - first + s] = sum[s];
         }
     }
-    for (; k < segments; ++k) {
+    for (; k < last; ++k) {
         double sum = 0.0;
         for (std::int64_t j = beginOf(k); j < endOf(k); ++j) {
             sum = sum + trace.z[j];
         }
-        sums[k] = sum;
+        sums[k - first] = sum;
     }
+}
+
+std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
+{
+    std::vector<double> sums(breakpoints.size() + 1, 0.0);
+    unweightedSegmentSums(trace, breakpoints, 0, sums.size(), sums.data());
     return sums;
 }

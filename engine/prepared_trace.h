@@ -78,6 +78,12 @@ inline StretchMeans stretchMeans(const PreparedTrace& trace, std::int64_t begin,
 // that their chains of additions overlap.
 std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints);
 
+// The same for segments first .. last - 1 alone (segment k ends at
+// breakpoints[k]), into sums[0 .. last - first): the callers that sum a
+// stretch of segments just before they read it again, while it is in cache.
+void unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                           std::size_t first, std::size_t last, double* sums);
+
 // Rescales z so that `noise` (in units of the current z) becomes about 1:
 // unit grows by the nearest power of two of noise. Returns the noise in the
 // new units.

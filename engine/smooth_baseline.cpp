@@ -352,46 +352,64 @@ TreadSums weightedTread(const PreparedTrace& trace, std::int64_t begin, std::int
 // formed once per length. The mean position is then (n - 1) / 2 exactly,
 // so d is a multiple of 1/2 below 2^26 and d + 1 is exact: d steps by 1
 // instead of being formed from j. With SSE2 two treads are summed side by
-// side, one in each half of a register, each in its own sample order.
+// side, one in each half of a register, each in its own sample order
+// (which two share a register changes no double).
 class UnweightedTreads {
 public:
     static constexpr std::int64_t EXACT_UP_TO = std::int64_t{1} << 26;
     static constexpr std::int64_t CACHED_UP_TO = 1 << 16;  // lengths whose powers are kept
 
+    // Treads are taken a stretch at a time, of about STRETCH samples: its
+    // sums of z, then its crosses, which read the same samples again while
+    // they are in cache (one pass over the trace from memory, not two).
+    static constexpr std::int64_t STRETCH = 1 << 14;
+
     // The sums of every tread, all of at most EXACT_UP_TO samples.
     static void all(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                     std::vector<TreadSums>& treads)
     {
-        const std::vector<double> zSums = unweightedSegmentSums(trace, breakpoints);
         const std::size_t segments = breakpoints.size() + 1;
+        const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
+        const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
         treads.assign(segments, TreadSums{});
         std::vector<Powers> byLength;
-        std::vector<Tread> at(segments);
-        for (std::size_t k = 0; k < segments; ++k) {
-            const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-            const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-            const std::int64_t n = end - begin;
-            TreadSums& sums = treads[k];
-            sums.weight = static_cast<double>(n);
-            at[k] = Tread{trace.z + begin, n, 0.0, 0.0};
-            if (!(sums.weight > 0.0)) {
-                continue;
+        std::vector<Tread> at;
+        std::vector<double> zSums;
+        for (std::size_t first = 0; first < segments;) {
+            std::size_t last = first + 1;
+            while (last < segments && endOf(last) - beginOf(first) <= STRETCH) {
+                last = last + 1;
             }
-            at[k].meanT = static_cast<double>(n * (n - 1) / 2) / sums.weight;
-            at[k].meanZ = zSums[k] / sums.weight;
-            const Powers powers = powersOf(n, at[k].meanT, byLength);
-            sums.s2 = powers.s2;
-            sums.s3 = powers.s3;
-            sums.s4 = powers.s4;
-        }
-        std::size_t k = 0;
+            zSums.resize(last - first);
+            unweightedSegmentSums(trace, breakpoints, first, last, zSums.data());
+            at.resize(last - first);
+            for (std::size_t k = first; k < last; ++k) {
+                const std::int64_t begin = beginOf(k);
+                const std::int64_t n = endOf(k) - begin;
+                TreadSums& sums = treads[k];
+                Tread& tread = at[k - first];
+                sums.weight = static_cast<double>(n);
+                tread = Tread{trace.z + begin, n, 0.0, 0.0};
+                if (!(sums.weight > 0.0)) {
+                    continue;
+                }
+                tread.meanT = static_cast<double>(n * (n - 1) / 2) / sums.weight;
+                tread.meanZ = zSums[k - first] / sums.weight;
+                const Powers powers = powersOf(n, tread.meanT, byLength);
+                sums.s2 = powers.s2;
+                sums.s3 = powers.s3;
+                sums.s4 = powers.s4;
+            }
+            std::size_t k = first;
 #ifdef SMOOTH_BASELINE_SSE2
-        for (; k + 2 <= segments; k += 2) {
-            crossesSideBySide(at[k], at[k + 1], treads[k], treads[k + 1]);
-        }
+            for (; k + 2 <= last; k += 2) {
+                crossesSideBySide(at[k - first], at[k + 1 - first], treads[k], treads[k + 1]);
+            }
 #endif
-        for (; k < segments; ++k) {
-            crosses(at[k], 0, treads[k]);
+            for (; k < last; ++k) {
+                crosses(at[k - first], 0, treads[k]);
+            }
+            first = last;
         }
     }
 

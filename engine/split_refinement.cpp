@@ -8,7 +8,9 @@
 // largest gain do not wait on one another: (1) the running weight and sum of
 // the left part, one addition per sample in sample order (the same doubles as
 // a single loop would form); (2) the gain of every position, a loop without
-// branches that the compiler vectorises; (3) the largest gain. The choice is
+// branches that the compiler vectorises; (1) and (2) in turn over blocks of
+// OVERLAP_BLOCK positions, which the processor runs side by side; (3) the
+// largest gain. The choice is
 // the one of a single scan that keeps the first strictly larger gain and
 // prefers the current position on a tie: the current position if its gain
 // equals the largest, else the first position that reaches it.
@@ -43,27 +45,12 @@ SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t 
     return sums;
 }
 
-// Each segment's sums, those of sumsOf (without weights from
-// unweightedSegmentSums, the same doubles).
-std::vector<SegmentSums> segmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
-{
-    const std::size_t segments = breakpoints.size() + 1;
-    std::vector<SegmentSums> sums(segments);
-    const auto beginOf = [&](std::size_t k) { return k == 0 ? std::int64_t{0} : breakpoints[k - 1]; };
-    const auto endOf = [&](std::size_t k) { return k < breakpoints.size() ? breakpoints[k] : trace.count; };
-    if (!trace.weights.empty()) {
-        for (std::size_t k = 0; k < segments; ++k) {
-            sums[k] = sumsOf(trace, beginOf(k), endOf(k));
-        }
-        return sums;
-    }
-    const std::vector<double> z = unweightedSegmentSums(trace, breakpoints);
-    for (std::size_t k = 0; k < segments; ++k) {
-        sums[k].weight = static_cast<double>(endOf(k) - beginOf(k));
-        sums[k].sum = z[k];
-    }
-    return sums;
-}
+// Without weights and with every segment to be scanned, the segments' sums
+// are formed a stretch of about STRETCH samples at a time, four segments
+// side by side (unweightedSegmentSums: the doubles of sumsOf), just before
+// the scans read the same samples again: one pass over the trace from
+// memory, not two.
+constexpr std::int64_t STRETCH = 1 << 14;
 
 // Memory of the scans, reused from breakpoint to breakpoint.
 struct ScanBuffers {
@@ -71,6 +58,9 @@ struct ScanBuffers {
     std::vector<double> leftSum;
     std::vector<double> gain;
 };
+
+// Positions per block of the running sums and gains without weights.
+constexpr std::size_t OVERLAP_BLOCK = 32;
 
 // A gain below every real one: the mark of a position that may not split.
 constexpr double NO_SPLIT = -1.0;
@@ -122,42 +112,44 @@ std::int64_t bestSplit(const PreparedTrace& trace, std::int64_t begin, std::int6
     const double* z = trace.z + begin;
     const std::size_t from = static_cast<std::size_t>(first - begin - 1);  // the first admissible index
 
-    // (1) Running sums of w (z - centre), so the whole sums to about 0.
+    // (1) Running sums of w (z - centre), so the whole sums to about 0, and
+    // (2) the gains, a block of positions at a time, so that the divisions
+    // of one block overlap the chain of additions of the next. A position
+    // may split where both parts weigh something and the right part starts
+    // with a sample of the fit.
     double sum = 0.0;
-    if (trace.weights.empty()) {
-        for (std::size_t i = 0; i < positions; ++i) {
-            sum = sum + (z[i] - centre);
-            leftSum[i] = sum;
+    double running = 0.0;
+    const double* w = trace.weights.empty() ? nullptr : trace.weights.data() + begin;
+    for (std::size_t block = 0; block < positions; block += OVERLAP_BLOCK) {
+        const std::size_t blockEnd = std::min(positions, block + OVERLAP_BLOCK);
+        const std::size_t gainsFrom = std::max(block, from);
+        if (w == nullptr) {
+            for (std::size_t i = block; i < blockEnd; ++i) {
+                sum = sum + (z[i] - centre);
+                leftSum[i] = sum;
+            }
+            for (std::size_t i = gainsFrom; i < blockEnd; ++i) {
+                // A sum of ones is exact; from 32 bits, so that it vectorises
+                // (the engine's traces hold fewer than 2^31 samples).
+                const double weightLeft = static_cast<double>(static_cast<std::int32_t>(i + 1));
+                const double rightWeight = weight - weightLeft;
+                const double rightSum = total - leftSum[i];
+                gain[i] = leftSum[i] * leftSum[i] / weightLeft + rightSum * rightSum / rightWeight;
+            }
+            continue;
         }
-    } else {
-        const double* w = trace.weights.data() + begin;
-        double running = 0.0;
-        for (std::size_t i = 0; i < positions; ++i) {
+        for (std::size_t i = block; i < blockEnd; ++i) {
             running = running + w[i];
             sum = sum + w[i] * (z[i] - centre);
             leftSum[i] = sum;
             leftWeight[i] = running;
         }
-    }
-
-    // (2) Gains; a position may split where both parts weigh something and
-    // the right part starts with a sample of the fit.
-    if (trace.weights.empty()) {
-        for (std::size_t i = from; i < positions; ++i) {
-            // A sum of ones is exact; from 32 bits, so that it vectorises
-            // (the engine's traces hold fewer than 2^31 samples).
-            const double weightLeft = static_cast<double>(static_cast<std::int32_t>(i + 1));
-            const double rightWeight = weight - weightLeft;
-            const double rightSum = total - leftSum[i];
-            gain[i] = leftSum[i] * leftSum[i] / weightLeft + rightSum * rightSum / rightWeight;
-        }
-    } else {
-        const double* w = trace.weights.data() + begin + 1;  // w[i]: the weight of position begin + 1 + i
-        for (std::size_t i = from; i < positions; ++i) {
+        for (std::size_t i = gainsFrom; i < blockEnd; ++i) {
+            // w[i + 1]: the weight of position begin + 1 + i, the right part's first sample.
             const double rightWeight = weight - leftWeight[i];
             const double rightSum = total - leftSum[i];
             const double g = leftSum[i] * leftSum[i] / leftWeight[i] + rightSum * rightSum / rightWeight;
-            const bool splits = w[i] > 0.0 && leftWeight[i] > 0.0 && rightWeight > 0.0;
+            const bool splits = w[i + 1] > 0.0 && leftWeight[i] > 0.0 && rightWeight > 0.0;
             gain[i] = splits ? g : NO_SPLIT;
         }
     }
@@ -212,8 +204,31 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
     // With a memory the sums are formed as scans need them; `fresh`: a
     // segment's sums are its own, not updated by a move.
     const bool lazy = memory != nullptr && !memory->standing.empty();
-    std::vector<SegmentSums> sums = lazy ? std::vector<SegmentSums>(segments) : segmentSums(trace, breakpoints);
-    std::vector<bool> summed(segments, !lazy);
+    std::vector<SegmentSums> sums(segments);
+    std::vector<bool> summed(segments, false);
+    std::vector<double> stretch;
+    const auto beginOf = [&](std::size_t s) { return s == 0 ? std::int64_t{0} : breakpoints[s - 1]; };
+    const auto endOf = [&](std::size_t s) { return s < breakpoints.size() ? breakpoints[s] : trace.count; };
+    // Segment s and, where every scan runs, those after it up to a stretch:
+    // the first sweep scans in order, so none of them has moved yet.
+    const auto sum = [&](std::size_t s) {
+        if (lazy || !trace.weights.empty()) {
+            sums[s] = sumsOf(trace, beginOf(s), endOf(s));
+            summed[s] = true;
+            return;
+        }
+        std::size_t last = s + 1;
+        while (last < segments && endOf(last) - beginOf(s) <= STRETCH) {
+            last = last + 1;
+        }
+        stretch.resize(last - s);
+        unweightedSegmentSums(trace, breakpoints, s, last, stretch.data());
+        for (std::size_t t = s; t < last; ++t) {
+            sums[t].weight = static_cast<double>(endOf(t) - beginOf(t));
+            sums[t].sum = stretch[t - s];
+            summed[t] = true;
+        }
+    };
     std::vector<bool> fresh(segments, true);
     std::vector<PlacementMemory::Standing> standing;
     std::size_t cursor = 0;  // into memory->standing, for the first sweep
@@ -237,10 +252,7 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
             }
             for (const std::size_t s : {k, k + 1}) {
                 if (!summed[s]) {
-                    const std::int64_t from = s == 0 ? 0 : breakpoints[s - 1];
-                    const std::int64_t to = s < breakpoints.size() ? breakpoints[s] : trace.count;
-                    sums[s] = sumsOf(trace, from, to);
-                    summed[s] = true;
+                    sum(s);
                 }
             }
             const std::int64_t p =

@@ -7,9 +7,11 @@
 // With S, W the weighted sum and weight of the left part and T, V those of
 // the whole, the cost is constant minus S^2/W + (T - S)^2/(V - W); the
 // values are taken relative to the mean of the whole, which changes neither
-// the best split nor the precision for large levels. One pass gives the sums
-// of every segment; each breakpoint then costs one scan of its two segments,
-// and after the first sweep only those whose neighbours moved are scanned.
+// the best split nor the precision for large levels. The sums of each
+// stretch of segments are formed just before the scans of the first sweep
+// read it (one pass over the trace from memory for both); each breakpoint
+// costs one scan of its two segments, and after the first sweep only those
+// whose neighbours moved are scanned.
 //
 // Repeated placements on one trace (the rounds of the segmentation and of
 // the noise mostly hand over the breakpoints placed before) skip the scans

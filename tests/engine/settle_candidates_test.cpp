@@ -2,7 +2,9 @@
 // of the fit, then one sort by position, strength and window, the first of
 // each position kept): the same candidates, bit for bit, whichever of its
 // sorts runs (already in order, a sorted run with a few added at the end,
-// many in any order over one, two or three radix passes, few).
+// few, many in any order: within a cache over one to three digits, or
+// beyond one first split into buckets by the highest bits, evenly spread or
+// nearly all in one bucket).
 #include "candidates.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +49,7 @@ PreparedTrace unweighted(std::int64_t count)
     return trace;
 }
 
-enum class Order { sorted, sortedPlusFew, windowByWindow, shuffled };
+enum class Order { sorted, sortedPlusFew, windowByWindow, shuffled, clustered };
 
 struct Case {
     const char* name;
@@ -86,6 +88,12 @@ std::vector<Candidate> makeCandidates(const Case& c, std::mt19937_64& random)
         for (std::size_t k = 0; k + 1 < out.size(); k += 5)
             std::swap(out[k], out[k + 1]);
     } else {
+        if (c.order == Order::clustered) {
+            // All but a few within the first 1/64 of the trace.
+            for (std::size_t k = 0; k < out.size(); ++k)
+                if (k % 50 != 0)
+                    out[k].position = out[k].position / 64;
+        }
         std::shuffle(out.begin(), out.end(), random);
     }
     return out;
@@ -100,9 +108,13 @@ TEST(SettleCandidates, GivesThePlainSortsCandidatesWhicheverSortRuns)
         {"in order, zero weights", 100000, 20000, true, Order::sorted},
         {"in order plus placements", 100000, 20000, false, Order::sortedPlusFew},
         {"window by window, one radix pass", 2000, 6000, false, Order::windowByWindow},
-        {"window by window, two passes", 1000000, 60000, true, Order::windowByWindow},
-        {"shuffled, two passes", 300000, 50000, true, Order::shuffled},
-        {"shuffled, three passes", 5000000, 40000, false, Order::shuffled},
+        {"window by window, two digits", 1000000, 60000, true, Order::windowByWindow},
+        {"shuffled, two digits", 300000, 50000, true, Order::shuffled},
+        {"shuffled, three digits", 5000000, 40000, false, Order::shuffled},
+        // Beyond the last-level cache (16 MiB of candidates): split first.
+        {"window by window, split by the highest bits", 10000000, 800000, true, Order::windowByWindow},
+        {"nearly all in one bucket of the split", 5000000, 800000, false, Order::clustered},
+        {"four positions, split", 4, 800000, false, Order::shuffled},
     };
     std::mt19937_64 random(11);
     for (const Case& c : cases) {

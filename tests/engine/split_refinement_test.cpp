@@ -124,6 +124,10 @@ TEST(SplitRefinement, PlacesEveryBreakpointAsThePlainRefinement)
         {"weighted", 4000, 40, 1.5, 0.0, Weights::Random, 2, 8},
         {"zero weights", 4000, 40, 1.5, 0.0, Weights::WithZeros, 1, 8},
         {"zero weights, quantised", 3000, 30, 2.0, 1.0, Weights::WithZeros, 4, 8},
+        // Sums formed a stretch of segments at a time, and segments longer
+        // than a stretch.
+        {"many stretches of sums", 40000, 40, 1.5, 0.0, Weights::None, 1, 8},
+        {"segments longer than a stretch", 100000, 20000, 1.0, 0.0, Weights::None, 1, 8},
     };
     for (const Scenario& s : scenarios) {
         for (unsigned seed = 1; seed <= 6; ++seed) {
