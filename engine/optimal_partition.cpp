@@ -230,15 +230,20 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
     // cost gains per interval), so it is the same on every build.
     const double hotWidth = HOT_INTERVALS * ((ownSpreads.back() + weight) / static_cast<double>(nodes));
     std::vector<std::size_t> previous(nodes, 0);
-    std::vector<double> best(nodes, NONE);
-    std::vector<std::int64_t> leavesAt(nodes, -1);
-    // Each node's moments from it to the t of its last visit.
-    std::vector<Moments> moments(nodes);
-    std::vector<std::size_t> movedTo(nodes);
+    // What a visit reads and writes of a node, side by side (the nodes
+    // visited lie far apart).
+    struct NodeState {
+        Moments segment;  // from the node to movedTo
+        double best;      // F(s)
+        std::int64_t place;
+        std::int64_t leavesAt;  // as in the loop; -1: not marked
+        std::size_t movedTo;
+    };
+    std::vector<NodeState> state(nodes);
     for (std::size_t t = 0; t < nodes; ++t) {
-        movedTo[t] = t;
+        state[t] = NodeState{Moments{}, NONE, placeOf(t), -1, t};
     }
-    best[0] = -penalty;
+    state[0].best = -penalty;
     const ShortCharges shortCharges(penalty, shortWeight, count);
 
     struct Waiting {
@@ -268,7 +273,7 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
         const double splitAllowance =
             shortPenalty(penalty, std::max(nextPlace - here, minSegment), shortWeight);
         const double spreads = ownSpreads[t];
-        while (youngFirst < young.size() && here - placeOf(young[youngFirst]) >= minSegment) {
+        while (youngFirst < young.size() && here - state[young[youngFirst]].place >= minSegment) {
             hot.push_back(young[youngFirst]);
             youngFirst = youngFirst + 1;
         }
@@ -279,21 +284,22 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
         // last visit joined with the intervals since (a few one by one, more
         // from the tree).
         const auto visit = [&](std::size_t s, double key) {
-            Moments& segment = moments[s];
-            if (t - movedTo[s] <= FEW_INTERVALS) {
-                for (std::size_t i = movedTo[s]; i < t; ++i) {
+            NodeState& node = state[s];
+            Moments& segment = node.segment;
+            if (t - node.movedTo <= FEW_INTERVALS) {
+                for (std::size_t i = node.movedTo; i < t; ++i) {
                     joinMoments(segment, intervals[i]);
                 }
             } else {
-                joinMoments(segment, tree.of(movedTo[s], t));
+                joinMoments(segment, tree.of(node.movedTo, t));
             }
-            movedTo[s] = t;
+            node.movedTo = t;
             if (!(segment.weight > 0.0)) {
                 visited.push_back(Visit{s, key, NONE, NONE});
                 return;
             }
-            const double reached = best[s] + segment.spread;
-            const double cost = (reached + shortCharges.of(here - placeOf(s))) + penalty;
+            const double reached = node.best + segment.spread;
+            const double cost = (reached + shortCharges.of(here - node.place)) + penalty;
             visited.push_back(Visit{s, reached - spreads, reached - splitAllowance, cost});
             if (cost < bestCost || (cost == bestCost && s > bestNode)) {
                 bestCost = cost;
@@ -301,8 +307,8 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
             }
         };
         for (const std::size_t s : hot) {
-            if (leavesAt[s] < 0 || before < leavesAt[s]) {
-                visit(s, best[s] - ownSpreads[s]);
+            if (state[s].leavesAt < 0 || before < state[s].leavesAt) {
+                visit(s, state[s].best - ownSpreads[s]);
             }
         }
         hot.clear();
@@ -314,7 +320,7 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
             }
             std::pop_heap(heap.begin(), heap.end(), std::greater<Waiting>());
             heap.pop_back();
-            if (leavesAt[top.node] < 0 || before < leavesAt[top.node]) {
+            if (state[top.node].leavesAt < 0 || before < state[top.node].leavesAt) {
                 visit(top.node, top.key);
             }  // else pruned, and past the minimum length beyond where it was
         }
@@ -324,11 +330,11 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
             break;
         }
         for (const Visit& v : visited) {
-            if (v.reach < NONE && v.reach > bestCost && leavesAt[v.node] < 0) {
+            if (v.reach < NONE && v.reach > bestCost && state[v.node].leavesAt < 0) {
                 if (minSegment <= 1) {
                     continue;  // pruned: leaves at once
                 }
-                leavesAt[v.node] = here + minSegment;
+                state[v.node].leavesAt = here + minSegment;
             }
             if (v.cost - bestCost <= hotWidth) {
                 hot.push_back(v.node);
@@ -338,7 +344,7 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
             }
         }
         if (bestCost < NONE) {
-            best[t] = bestCost;
+            state[t].best = bestCost;
             young.push_back(t);
         }
     }
