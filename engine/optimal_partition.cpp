@@ -175,9 +175,10 @@ Partition backtrack(const std::vector<std::size_t>& previous, double bestEnd)
 constexpr std::size_t LONG_SPAN = 256;
 // Intervals joined one by one to a node's moments; beyond, from the tree.
 constexpr std::size_t FEW_INTERVALS = 8;
-// The width of the hot nodes, in mean intervals (on the dense staircase
-// at 10^6 samples, 512: 4.4 s, 2048: 3.8 s for the MaxSteps search).
-constexpr double HOT_INTERVALS = 2048.0;
+// The width of the hot nodes, in mean intervals (the MaxSteps search on
+// a dense staircase, MinSegment 50: 256 against 2048 takes 0.20 s against
+// 0.27 s at 10^5 samples, the same at 3x10^5 and 10^6).
+constexpr double HOT_INTERVALS = 256.0;
 
 // The relative margin by which a bound must exceed the best cost before a
 // node goes unvisited: far above the rounding of the costs (some 2^-52 of
