@@ -168,11 +168,14 @@ Partition backtrack(const std::vector<std::size_t>& previous, double bestEnd)
     return result;
 }
 
-// The intervals from the oldest live node to t beyond which the loop over
-// the live nodes gives way to the bounds: far above what segments of the
-// default penalties span (a few dozen intervals), where forming every live
-// node's cost at every t costs more than the heap and the tree.
-constexpr std::size_t LONG_SPAN = 256;
+// The mean number of intervals from the oldest live node to t beyond which
+// the loop over the live nodes gives way to the bounds: far above what
+// segments of the default penalties span (a few dozen intervals), and where
+// forming every live node's cost at every t costs more than the heap and
+// the tree. (The dense staircase at 10^6 samples with MaxSteps 500, some
+// 330 on average, up to 1000: 3.3 s in the loop, 3.6 s with the bounds; with
+// MaxSteps 50, some 3300: 23 s against 3.6 s.)
+constexpr std::size_t LONG_SPAN = 512;
 // Intervals joined one by one to a node's moments; beyond, from the tree.
 constexpr std::size_t FEW_INTERVALS = 8;
 // The width of the hot nodes, in mean intervals (the MaxSteps search on
@@ -442,9 +445,11 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
         everyInterval = everyInterval && m.weight > 0.0;
     }
 
+    std::size_t walked = 0;  // intervals joined so far
     for (std::size_t t = 1; t < nodes; ++t) {
-        if (t - live.front().node > LONG_SPAN) {
-            // Long segments ahead: the bounds visit fewer nodes.
+        walked = walked + (t - live.front().node);
+        if (walked > LONG_SPAN * t) {
+            // Long segments: the bounds visit fewer nodes.
             return partitionByBounds(intervals, cuts, count, penalty, minSegment, shortWeight);
         }
         const std::int64_t here = t <= cuts.size() ? cuts[t - 1] : count;

@@ -37,8 +37,9 @@
 //
 // At penalties far above the steps' gains (a bound on the steps far below
 // their number) segments span thousands of cuts, and so do the live nodes:
-// the loop would cost cuts^2 / segments. Once the live nodes span more than
-// a few hundred intervals, the partition starts again with lower bounds
+// the loop would cost cuts^2 / segments. Once the live nodes have spanned
+// more than 512 intervals on average, the partition starts again with lower
+// bounds
 // instead (optimal_partition.cpp, partitionByBounds): a node's cost to t is
 // at least its cost at its last visit plus the intervals' own spreads
 // since, so only the nodes near the best are visited at each t, and the

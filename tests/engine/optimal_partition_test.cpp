@@ -567,8 +567,8 @@ std::vector<std::size_t> plainChoice(const std::vector<Moments>& intervals, cons
 
 }  // namespace
 
-// Where segments span many hundreds of intervals (a penalty far above the
-// steps' gains on a dense staircase), the partition visits the live nodes
+// Where segments span a thousand intervals and more (a penalty far above
+// the steps' gains on a dense staircase), the partition visits the live nodes
 // only while a bound on their cost reaches the best: it must still choose
 // the plain recursion's cuts, with and without a minimum length, with
 // weights (some of them 0, leaving intervals without weight) and short
@@ -584,17 +584,17 @@ TEST(OptimalPartition, LongSegmentsChooseThePlainRecursionsCuts)
         double shortWeight;
     };
     const Case cases[] = {
-        {"every position, no minimum", 1, 3000.0, 1, false, 16.0},
-        {"every position, minimum 50", 1, 40000.0, 50, false, 16.0},
-        {"every other, huge penalty", 2, 100000.0, 1, false, 1.0},
-        {"weights, some of 0", 1, 30000.0, 20, true, 16.0},
-        {"weights, no short charge", 1, 30000.0, 1, true, 0.0},
-        {"one segment", 1, 400.0, 4000, false, 16.0},
+        {"every position, no minimum", 1, 200000.0, 1, false, 16.0},
+        {"every position, minimum 50", 1, 200000.0, 50, false, 16.0},
+        {"every other, huge penalty", 2, 600000.0, 1, false, 1.0},
+        {"weights, some of 0", 1, 150000.0, 20, true, 16.0},
+        {"weights, no short charge", 1, 150000.0, 1, true, 0.0},
+        {"one segment", 1, 400.0, 6000, false, 16.0},
     };
     std::mt19937_64 random(53);
     std::normal_distribution<double> normal;
-    const std::int64_t count = 4000;
-    for (const Case& c : cases) for (int seed = 0; seed < 4; ++seed) {
+    const std::int64_t count = 6000;
+    for (const Case& c : cases) for (int seed = 0; seed < 3; ++seed) {
         // A random walk of 2-sigma steps every 10 to 20 samples.
         std::vector<double> z(count);
         double level = 0.0;
@@ -616,13 +616,15 @@ TEST(OptimalPartition, LongSegmentsChooseThePlainRecursionsCuts)
         const std::vector<std::size_t> expected =
             plainChoice(intervals, cuts, count, c.penalty, c.minSegment, c.shortWeight);
         EXPECT_EQ(result.chosen, expected) << c.what << " seed " << seed;
-        // Some segment spans several hundred intervals (the fixture must reach the bounds).
-        std::size_t widest = 0;
+        // The live nodes reach back to about the start of the segment: on
+        // average far over the 512 intervals from which the bounds take over.
+        double reach = 0.0;
         for (std::size_t k = 0, first = 0; k <= expected.size(); ++k) {
             const std::size_t next = k < expected.size() ? expected[k] + 1 : cuts.size() + 1;
-            widest = std::max(widest, next - first);
+            const double length = static_cast<double>(next - first);
+            reach += length * (length - 1.0) / 2.0;
             first = next;
         }
-        EXPECT_GT(widest, 400u) << c.what << " seed " << seed;
+        EXPECT_GT(reach / static_cast<double>(cuts.size() + 1), 600.0) << c.what << " seed " << seed;
     }
 }
