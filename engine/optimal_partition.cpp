@@ -1,5 +1,6 @@
-#include <cstdio>
 #include "optimal_partition.h"
+
+#include "exact_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -319,7 +320,7 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
         while (!heap.empty()) {
             const Waiting top = heap.front();
             const double bound = (top.key + spreads) + penalty;
-            if (bound - bestCost > BOUND_MARGIN * (std::fabs(bound) + std::fabs(bestCost))) {
+            if (bound - bestCost > BOUND_MARGIN * (magnitude(bound) + magnitude(bestCost))) {
                 break;  // (never while bestCost is infinite: the difference is then -inf or nan)
             }
             std::pop_heap(heap.begin(), heap.end(), std::greater<Waiting>());
