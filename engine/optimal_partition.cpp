@@ -162,10 +162,15 @@ Partition backtrack(const std::vector<std::size_t>& previous, double bestEnd)
     if (!(bestEnd < std::numeric_limits<double>::infinity())) {
         return result;
     }
+    std::size_t steps = 0;
     for (std::size_t node = previous.back(); node != 0; node = previous[node]) {
-        result.chosen.push_back(node - 1);
+        steps = steps + 1;
     }
-    std::reverse(result.chosen.begin(), result.chosen.end());
+    result.chosen.resize(steps);
+    for (std::size_t node = previous.back(); node != 0; node = previous[node]) {
+        steps = steps - 1;
+        result.chosen[steps] = node - 1;
+    }
     return result;
 }
 
@@ -177,6 +182,9 @@ Partition backtrack(const std::vector<std::size_t>& previous, double bestEnd)
 // 330 on average, up to 1000: 3.3 s in the loop, 3.6 s with the bounds; with
 // MaxSteps 50, some 3300: 23 s against 3.6 s.)
 constexpr std::size_t LONG_SPAN = 512;
+// The span is taken at every 64th t (at every t it would cost the bounded
+// mode of the benchmark trace 0.4 % more instructions).
+constexpr std::size_t SPAN_SAMPLE = 64;
 // Intervals joined one by one to a node's moments; beyond, from the tree.
 constexpr std::size_t FEW_INTERVALS = 8;
 // The width of the hot nodes, in mean intervals (the MaxSteps search on
@@ -446,10 +454,12 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
         everyInterval = everyInterval && m.weight > 0.0;
     }
 
-    std::size_t walked = 0;  // intervals joined so far
+    std::size_t walked = 0;  // intervals from the oldest live node to t, at every SPAN_SAMPLE-th t
     for (std::size_t t = 1; t < nodes; ++t) {
-        walked = walked + (t - live.front().node);
-        if (walked > LONG_SPAN * t) {
+        if (t % SPAN_SAMPLE == 0) {
+            walked = walked + (t - live.front().node);
+        }
+        if (t % SPAN_SAMPLE == 0 && walked * SPAN_SAMPLE > LONG_SPAN * t) {
             // Long segments: the bounds visit fewer nodes.
             return partitionByBounds(intervals, cuts, count, penalty, minSegment, shortWeight);
         }
