@@ -178,9 +178,11 @@ Partition backtrack(const std::vector<std::size_t>& previous, double bestEnd)
 // the loop over the live nodes gives way to the bounds: far above what
 // segments of the default penalties span (a few dozen intervals), and where
 // forming every live node's cost at every t costs more than the heap and
-// the tree. (The dense staircase at 10^6 samples with MaxSteps 500, some
-// 330 on average, up to 1000: 3.3 s in the loop, 3.6 s with the bounds; with
-// MaxSteps 50, some 3300: 23 s against 3.6 s.)
+// the tree. (The MaxSteps search on the dense staircase of the benchmarks:
+// at 10^6 samples with MaxSteps 500, some 330 on average, 3.3 s in the loop
+// against 3.6 s with the bounds; at 10^5 with MaxSteps 50, the same span,
+// 0.28 s against 0.20 s, so the bounds win there, by less than they lose at
+// 10^6; at 10^6 with MaxSteps 50, some 3300: 23 s against 4 s.)
 constexpr std::size_t LONG_SPAN = 512;
 // The span is taken at every 64th t (at every t it would cost the bounded
 // mode of the benchmark trace 0.4 % more instructions).
@@ -188,8 +190,9 @@ constexpr std::size_t SPAN_SAMPLE = 64;
 // Intervals joined one by one to a node's moments; beyond, from the tree.
 constexpr std::size_t FEW_INTERVALS = 8;
 // The width of the hot nodes, in mean intervals (the MaxSteps search on
-// a dense staircase, MinSegment 50: 256 against 2048 takes 0.20 s against
-// 0.27 s at 10^5 samples, the same at 3x10^5 and 10^6).
+// the dense staircase, MinSegment 50, all of it in the bounds: 0.20 s with
+// 256 against 0.27 s with 2048 at 10^5 samples, the same at 3x10^5 and
+// 10^6).
 constexpr double HOT_INTERVALS = 256.0;
 
 // The relative margin by which a bound must exceed the best cost before a

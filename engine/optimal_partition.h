@@ -46,8 +46,11 @@
 // others wait in a heap until their bound reaches the best. The same
 // recursion, pruning and choice among equal costs; its segment moments are
 // joined from each node's last visit on, so its costs agree with the loop's
-// to rounding (the chosen cuts could differ only where two segmentations
-// cost the same to within some 2^-40 of their cost).
+// to rounding, and the chosen cuts could differ from the loop's only where
+// two segmentations cost the same to within that rounding (some units in
+// the last place of the cost, per join that formed it). A node goes
+// unvisited only when its bound exceeds the best by 2^-30 of the costs, far
+// above that rounding.
 #ifndef ENGINE_OPTIMAL_PARTITION_H
 #define ENGINE_OPTIMAL_PARTITION_H
 
