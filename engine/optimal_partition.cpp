@@ -223,8 +223,11 @@ constexpr double BOUND_MARGIN = 1.0 / 1073741824.0;  // 2^-30
 // loop. The costs are the same sums as the loop's, the moments joined in
 // another order: they agree with the loop's to rounding, so the two choose
 // alike unless two segmentations' costs lie within rounding of each other.
-Partition partitionByBounds(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
-                            std::int64_t count, double penalty, std::int64_t minSegment, double shortWeight)
+// Fills `previous` (each node's best predecessor) and returns the best
+// cost at the end, as the loop does.
+double partitionByBounds(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                         std::int64_t count, double penalty, std::int64_t minSegment, double shortWeight,
+                         std::vector<std::size_t>& previous)
 {
     const std::size_t nodes = cuts.size() + 2;
     constexpr double NONE = std::numeric_limits<double>::infinity();
@@ -245,7 +248,6 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
     // weight of a mean interval (with the noise near 1, about what the best
     // cost gains per interval), so it is the same on every build.
     const double hotWidth = HOT_INTERVALS * ((ownSpreads.back() + weight) / static_cast<double>(nodes));
-    std::vector<std::size_t> previous(nodes, 0);
     // What a visit reads and writes of a node, side by side (the nodes
     // visited lie far apart).
     struct NodeState {
@@ -364,7 +366,7 @@ Partition partitionByBounds(const std::vector<Moments>& intervals, const std::ve
             young.push_back(t);
         }
     }
-    return backtrack(previous, bestEnd);
+    return bestEnd;
 }
 
 }  // namespace
@@ -464,7 +466,8 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
         }
         if (t % SPAN_SAMPLE == 0 && walked * SPAN_SAMPLE > LONG_SPAN * t) {
             // Long segments: the bounds visit fewer nodes.
-            return partitionByBounds(intervals, cuts, count, penalty, minSegment, shortWeight);
+            bestEnd = partitionByBounds(intervals, cuts, count, penalty, minSegment, shortWeight, previous);
+            break;
         }
         const std::int64_t here = t <= cuts.size() ? cuts[t - 1] : count;
         // The pruning's allowance: the short charge of the shortest segment
