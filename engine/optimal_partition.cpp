@@ -463,11 +463,11 @@ Partition optimalPartition(const std::vector<Moments>& intervals, const std::vec
     for (std::size_t t = 1; t < nodes; ++t) {
         if (t % SPAN_SAMPLE == 0) {
             walked = walked + (t - live.front().node);
-        }
-        if (t % SPAN_SAMPLE == 0 && walked * SPAN_SAMPLE > LONG_SPAN * t) {
-            // Long segments: the bounds visit fewer nodes.
-            bestEnd = partitionByBounds(intervals, cuts, count, penalty, minSegment, shortWeight, previous);
-            break;
+            if (walked * SPAN_SAMPLE > LONG_SPAN * t) {
+                // Long segments: the bounds visit fewer nodes.
+                bestEnd = partitionByBounds(intervals, cuts, count, penalty, minSegment, shortWeight, previous);
+                break;
+            }
         }
         const std::int64_t here = t <= cuts.size() ? cuts[t - 1] : count;
         // The pruning's allowance: the short charge of the shortest segment
