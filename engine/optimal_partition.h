@@ -34,6 +34,23 @@
 // table formed once per partition and, where every interval holds weight,
 // joins without the tests for empty sides: the same operations in the same
 // order, so the same doubles.
+//
+// At penalties far above the steps' gains (a bound on the steps far below
+// their number) segments span thousands of cuts, and so do the live nodes:
+// the loop would cost cuts^2 / segments. Once the live nodes have spanned
+// more than 512 intervals on average, the partition starts again with lower
+// bounds
+// instead (optimal_partition.cpp, partitionByBounds): a node's cost to t is
+// at least its cost at its last visit plus the intervals' own spreads
+// since, so only the nodes near the best are visited at each t, and the
+// others wait in a heap until their bound reaches the best. The same
+// recursion, pruning and choice among equal costs; its segment moments are
+// joined from each node's last visit on, so its costs agree with the loop's
+// to rounding, and the chosen cuts could differ from the loop's only where
+// two segmentations cost the same to within that rounding (some units in
+// the last place of the cost, per join that formed it). A node goes
+// unvisited only when its bound exceeds the best by 2^-30 of the costs, far
+// above that rounding.
 #ifndef ENGINE_OPTIMAL_PARTITION_H
 #define ENGINE_OPTIMAL_PARTITION_H
 

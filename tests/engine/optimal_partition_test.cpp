@@ -462,10 +462,11 @@ TEST(OptimalPartition, BoundedStepsAreTheCrossingOfThePenaltyPath)
     EXPECT_GT(reordered, 0);  // and paths whose count does not fall all the way
 }
 
-// The optimum's cost is formed as the recursion forms it: each chosen
-// segment's moments joined interval by interval from its end back to its
-// start, its short charge added, then the penalty. So the cost of the cuts
-// chosen, formed that way here, is the very double the partition returns:
+// The optimum's cost is formed as the recursion forms it while the live
+// nodes span at most a few hundred intervals: each chosen segment's moments
+// joined interval by interval from its end back to its start, its short
+// charge added, then the penalty. So the cost of the cuts chosen, formed
+// that way here, is the very double the partition returns:
 // on traces whose intervals all hold weight (the partition's fast join),
 // with samples of weight 0 (intervals holding none), and with segments
 // longer than the lengths whose short charges the partition keeps in a
@@ -488,8 +489,8 @@ TEST(OptimalPartition, ItsCostIsTheChosenSegmentsJoinedFromTheirEnds)
         {"every third, weight 16", 3000, 3, 15, false, 16.0, false},
         {"weights of 0", 3000, 1, 15, true, 1.0, false},
         {"segments beyond the table", 60000, 997, 8000, false, 16.0, false},
-        {"one segment, every third", 3000, 3, 15, false, 1.0, true},
-        {"one segment, weights of 0", 3000, 1, 15, true, 1.0, true},
+        {"one segment, every third", 600, 3, 15, false, 1.0, true},
+        {"one segment, weights of 0", 250, 1, 15, true, 1.0, true},
     };
     std::mt19937_64 random(31);
     std::normal_distribution<double> normal;
@@ -527,5 +528,103 @@ TEST(OptimalPartition, ItsCostIsTheChosenSegmentsJoinedFromTheirEnds)
         if (c.spacing > 1000) {
             EXPECT_GT(longest, 4096) << "the fixture must reach lengths past the table";
         }
+    }
+}
+
+namespace {
+
+// The plain recursion over every node, each segment's moments joined from
+// its end back to its start: the optimal cuts (indices into the cuts), the
+// newest of equal costs, as the partition chooses.
+std::vector<std::size_t> plainChoice(const std::vector<Moments>& intervals, const std::vector<std::int64_t>& cuts,
+                                     std::int64_t count, double penalty, std::int64_t minSegment,
+                                     double shortWeight)
+{
+    const std::size_t nodes = cuts.size() + 2;
+    const auto place = [&](std::size_t n) { return n == 0 ? 0 : n <= cuts.size() ? cuts[n - 1] : count; };
+    std::vector<double> best(nodes, std::numeric_limits<double>::infinity());
+    std::vector<std::size_t> from(nodes, 0);
+    best[0] = -penalty;
+    for (std::size_t t = 1; t < nodes; ++t) {
+        Moments segment;
+        for (std::size_t s = t; s-- > 0;) {
+            joinMoments(segment, intervals[s]);
+            const std::int64_t length = place(t) - place(s);
+            if (length < minSegment || !(segment.weight > 0.0) || !std::isfinite(best[s])) continue;
+            const double cost = best[s] + segment.spread + shortPenalty(penalty, length, shortWeight) + penalty;
+            if (cost < best[t]) {
+                best[t] = cost;
+                from[t] = s;
+            }
+        }
+    }
+    std::vector<std::size_t> chosen;
+    if (!std::isfinite(best.back())) return chosen;
+    for (std::size_t n = from.back(); n != 0; n = from[n]) chosen.push_back(n - 1);
+    std::reverse(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+}  // namespace
+
+// Where segments span a thousand intervals and more (a penalty far above
+// the steps' gains on a dense staircase), the partition visits the live nodes
+// only while a bound on their cost reaches the best: it must still choose
+// the plain recursion's cuts, with and without a minimum length, with
+// weights (some of them 0, leaving intervals without weight) and short
+// charges, and with a minimum length of the whole trace (one segment).
+TEST(OptimalPartition, LongSegmentsChooseThePlainRecursionsCuts)
+{
+    struct Case {
+        const char* what;
+        std::int64_t spacing;  // of the cuts
+        double penalty;
+        std::int64_t minSegment;
+        bool weights;
+        double shortWeight;
+    };
+    const Case cases[] = {
+        {"every position, no minimum", 1, 200000.0, 1, false, 16.0},
+        {"every position, minimum 50", 1, 200000.0, 50, false, 16.0},
+        {"every other, huge penalty", 2, 600000.0, 1, false, 1.0},
+        {"weights, some of 0", 1, 150000.0, 20, true, 16.0},
+        {"weights, no short charge", 1, 150000.0, 1, true, 0.0},
+        {"one segment", 1, 400.0, 6000, false, 16.0},
+    };
+    std::mt19937_64 random(53);
+    std::normal_distribution<double> normal;
+    const std::int64_t count = 6000;
+    for (const Case& c : cases) for (int seed = 0; seed < 3; ++seed) {
+        // A random walk of 2-sigma steps every 10 to 20 samples.
+        std::vector<double> z(count);
+        double level = 0.0;
+        for (std::int64_t p = 0; p < count;) {
+            const std::int64_t dwell = 10 + static_cast<std::int64_t>(random() % 11);
+            level += random() % 2 == 0 ? 2.0 : -2.0;
+            for (std::int64_t j = p; j < std::min(count, p + dwell); ++j) z[j] = level + normal(random);
+            p += dwell;
+        }
+        PreparedTrace trace = traceOf(z);
+        if (c.weights) {
+            trace.weights.resize(z.size());
+            for (double& w : trace.weights) w = random() % 5 == 0 ? 0.0 : 0.25 * static_cast<double>(1 + random() % 8);
+        }
+        std::vector<std::int64_t> cuts;
+        for (std::int64_t p = c.spacing; p < count; p += c.spacing) cuts.push_back(p);
+        const std::vector<Moments> intervals = intervalMoments(trace, cuts);
+        const Partition result = optimalPartition(intervals, cuts, count, c.penalty, c.minSegment, c.shortWeight);
+        const std::vector<std::size_t> expected =
+            plainChoice(intervals, cuts, count, c.penalty, c.minSegment, c.shortWeight);
+        EXPECT_EQ(result.chosen, expected) << c.what << " seed " << seed;
+        // The live nodes reach back to about the start of the segment: on
+        // average far over the 512 intervals from which the bounds take over.
+        double reach = 0.0;
+        for (std::size_t k = 0, first = 0; k <= expected.size(); ++k) {
+            const std::size_t next = k < expected.size() ? expected[k] + 1 : cuts.size() + 1;
+            const double length = static_cast<double>(next - first);
+            reach += length * (length - 1.0) / 2.0;
+            first = next;
+        }
+        EXPECT_GT(reach / static_cast<double>(cuts.size() + 1), 600.0) << c.what << " seed " << seed;
     }
 }
