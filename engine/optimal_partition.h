@@ -39,8 +39,7 @@
 // their number) segments span thousands of cuts, and so do the live nodes:
 // the loop would cost cuts^2 / segments. Once the live nodes have spanned
 // more than 512 intervals on average, the partition starts again with lower
-// bounds
-// instead (optimal_partition.cpp, partitionByBounds): a node's cost to t is
+// bounds instead (partition_by_bounds.h): a node's cost to t is
 // at least its cost at its last visit plus the intervals' own spreads
 // since, so only the nodes near the best are visited at each t, and the
 // others wait in a heap until their bound reaches the best. The same
