@@ -16,7 +16,8 @@
 //     (split_refinement.h); positions that moved join the candidates and the
 //     optimum is taken again, until it stands.
 //  6. Sigma and rho are taken again from the differences within the
-//     segments of that fit (sigma stays as given with the noise setting) and
+//     segments of that fit (with the noise setting sigma stays as given, and
+//     rho is taken where it is lower than before) and
 //     steps 5-6 repeat while they change by more than 1 %, eight times at most
 //     (a noise from all pairs, which no fit moves, is taken as it is).
 //  7. Drift: where the staircase climbs one way on sloping treads, levels and
@@ -414,9 +415,6 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
         }
         sigma = nextSigma;
         factor = nextFactor;
-        if (a.fixedNoise) {
-            break;
-        }
         // The same breakpoints as the round before give the same noise.
         if (round == 0 || fit.breakpoints != estimatedAt) {
             estimate = differenceNoise(a.trace, fit.breakpoints, a.work, setAside, unseenSteps);
@@ -428,6 +426,15 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
         }
         nextSigma = again.sigma;
         nextFactor = longRunFactor(again.correlation);
+        if (a.fixedNoise) {
+            // A given sigma stays. The correlation is the fit's where it is
+            // lower than the one before: the differences before any fit
+            // count dense steps as correlation, but within a fit that missed
+            // many of them they count as more, and a higher penalty from
+            // them would miss more still.
+            nextSigma = sigma;
+            nextFactor = std::min(nextFactor, factor);
+        }
         // An estimate from all pairs does not move with the fit: the
         // segmentation takes it as it is, not within 1 % of it.
         const bool takeAsIs = estimate.extrapolated && (nextSigma != sigma || nextFactor != factor);

@@ -103,7 +103,9 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     'MinSegment'  every segment at least this many samples long; a whole
 %                   number from 1 (default).
 %     'Noise'       sigma itself, a positive finite scalar, instead of the
-%                   estimate.
+%                   estimate. rho is still estimated: from the fitted
+%                   segments where that is lower than from all differences
+%                   (which count dense steps as correlation).
 %     'Outliers'    'ignore' (default) or 'segment', see above.
 %     'Missing'     'omit' (default) or 'error', see above.
 %     'SampleRate'  samples per second, or 'Time', the time of every

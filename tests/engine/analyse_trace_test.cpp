@@ -604,6 +604,38 @@ TEST(AnalyseTrace, DenseTelegraphStepsThatNoCandidateReached)
     }
 }
 
+// A given noise fixes sigma, not the correlation: that is still the fit's.
+// Before any fit the differences count the steps of a dense staircase as a
+// correlation (a long-run factor of 1.3 here); the fit's segments show
+// white noise. AR(1) noise of 0.5 under sparse steps keeps the factor the
+// estimate finds.
+TEST(AnalyseTrace, GivenNoiseTakesTheCorrelationFromTheFit)
+{
+    const std::int64_t n = 10000;
+    struct Case {
+        const char* name;
+        std::int64_t dwell;
+        double size;
+        double rho;
+    };
+    for (const Case c : {Case{"3 sigma every 10-20", 10, 3.0, 0.0}, Case{"AR(1) 0.5, 4 sigma every 100-200", 100, 4.0, 0.5}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> x = staircase(n, stepsEvery(n, c.dwell, 31), c.size, c.rho > 0.0 ? 0.0 : 1.0, 32);
+        if (c.rho > 0.0) {
+            addAr1Noise(x, c.rho, 33);
+        }
+        const Result estimated = analyse(x);
+        StepSettings known;
+        known.noise = 1.0;
+        const Result given = analyse(x, known);
+        ASSERT_EQ(given.status, ENGINE_OK);
+        EXPECT_EQ(given.report.noise, 1.0);
+        const double longRun = (1.0 + c.rho) / (1.0 - c.rho);
+        EXPECT_NEAR(given.report.correlation, longRun, 0.15 * longRun);
+        EXPECT_NEAR(given.report.correlation, estimated.report.correlation, 0.03 * longRun);
+    }
+}
+
 // Levels made one trace at a time on the calling thread while the others
 // analyse (as a host makes its arrays), slowly enough that threads wait for
 // them: the results of the traces alone, for any thread count. A source that

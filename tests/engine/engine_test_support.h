@@ -2,6 +2,7 @@
 #ifndef TESTS_ENGINE_TEST_SUPPORT_H
 #define TESTS_ENGINE_TEST_SUPPORT_H
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -36,6 +37,18 @@ inline std::vector<std::int64_t> stepsEvery(std::int64_t count, std::int64_t dwe
         steps.push_back(p);
     }
     return steps;
+}
+
+// Adds AR(1) noise of lag-1 correlation rho and variance 1 to x.
+inline void addAr1Noise(std::vector<double>& x, double rho, unsigned seed)
+{
+    std::mt19937_64 random(seed);
+    std::normal_distribution<double> normal;
+    double e = 0.0;
+    for (double& value : x) {
+        e = rho * e + std::sqrt(1.0 - rho * rho) * normal(random);
+        value = value + e;
+    }
 }
 
 #endif  // TESTS_ENGINE_TEST_SUPPORT_H

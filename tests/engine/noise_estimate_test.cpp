@@ -115,18 +115,6 @@ std::vector<std::int64_t> oneInThree(const std::vector<std::int64_t>& steps)
     return found;
 }
 
-// Adds AR(1) noise of lag-1 correlation rho and variance 1 to x.
-void addAr1Noise(std::vector<double>& x, double rho, unsigned seed)
-{
-    std::mt19937_64 random(seed);
-    std::normal_distribution<double> normal;
-    double e = 0.0;
-    for (double& value : x) {
-        e = rho * e + std::sqrt(1.0 - rho * rho) * normal(random);
-        value = value + e;
-    }
-}
-
 TEST(NoiseEstimate, TrimmedMeanSquareAsTheSortedReference)
 {
     const Scenario scenarios[] = {
