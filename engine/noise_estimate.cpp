@@ -99,6 +99,32 @@ struct WeightedSquare {
     }
 };
 
+// The lag-`lag` pairs within the segments whose samples both enter the fit,
+// for each of `number` lags, in one pass.
+void countPairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                      const std::int64_t* lags, std::size_t number, std::size_t* counts)
+{
+    for (std::size_t l = 0; l < number; ++l) {
+        counts[l] = 0;
+    }
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        if (trace.weights.empty()) {
+            for (std::size_t l = 0; l < number; ++l) {
+                counts[l] = counts[l] + static_cast<std::size_t>(end - begin > lags[l] ? end - begin - lags[l] : 0);
+            }
+            continue;
+        }
+        const double* w = trace.weights.data();
+        for (std::int64_t j = begin; j < end; ++j) {
+            for (std::size_t l = 0; l < number; ++l) {
+                counts[l] = counts[l] + (j + lags[l] < end && w[j] > 0.0 && w[j + lags[l]] > 0.0 ? 1 : 0);
+            }
+        }
+    }
+}
+
 // Mean square of all differences within the segments of the fit, for each
 // of `number` lags into results[l]. The lags are summed side by side over
 // stretches of VALUE_BLOCK samples (aligned, so that each lag's sums take
@@ -108,7 +134,8 @@ void plainMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t
                       const std::int64_t* lags, std::size_t number, double moment, double* results)
 {
     std::vector<PairSums> sums(number);
-    std::vector<std::int64_t> pairs(number, 0);
+    std::vector<std::size_t> pairs(number);
+    countPairsWithin(trace, breakpoints, lags, number, pairs.data());
     const double* z = trace.z;
     const std::int64_t stretch = static_cast<std::int64_t>(VALUE_BLOCK);
     for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
@@ -127,13 +154,8 @@ void plainMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t
                         const double difference = z[j + lag] - z[j];
                         return 0.5 * (difference * difference);
                     });
-                    pairs[l] = pairs[l] + (last - from);
                 } else {
-                    const WeightedSquare square{z, trace.weights.data(), lag};
-                    sums[l].add(from, last, square);
-                    for (std::int64_t j = from; j < last; ++j) {
-                        pairs[l] = pairs[l] + (square.counts(j) ? 1 : 0);
-                    }
+                    sums[l].add(from, last, WeightedSquare{z, trace.weights.data(), lag});
                 }
             }
         }
@@ -145,7 +167,7 @@ void plainMeanSquares(const PreparedTrace& trace, const std::vector<std::int64_t
         for (const double square : outliers) {
             sum = sum + square;
         }
-        const std::int64_t all = pairs[l] + static_cast<std::int64_t>(outliers.size());
+        const std::size_t all = pairs[l] + outliers.size();
         results[l] = all > 0 ? sum / (static_cast<double>(all) * moment) : 0.0;
     }
 }
@@ -262,36 +284,6 @@ private:
     std::int64_t pairs_;
 };
 
-// The lag-`lag` pairs within the segments whose samples both enter the fit,
-// for each of `number` lags, in one pass.
-void countPairsWithin(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                      const std::int64_t* lags, std::size_t number, std::size_t* counts)
-{
-    for (std::size_t l = 0; l < number; ++l) {
-        counts[l] = 0;
-    }
-    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
-        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        if (trace.weights.empty()) {
-            for (std::size_t l = 0; l < number; ++l) {
-                counts[l] = counts[l] + static_cast<std::size_t>(end - begin > lags[l] ? end - begin - lags[l] : 0);
-            }
-            continue;
-        }
-        const double* w = trace.weights.data();
-        for (std::int64_t j = begin; j < end; ++j) {
-            for (std::size_t l = 0; l < number; ++l) {
-                counts[l] = counts[l] + (j + lags[l] < end && w[j] > 0.0 && w[j + lags[l]] > 0.0 ? 1 : 0);
-            }
-        }
-    }
-}
-
-}  // namespace
-
-namespace {
-
 // The sum of all squares in the order of a plain mean square's (the square
 // of the pair from sample j into running sum j mod 4, NaN adding nothing),
 // taken as the selection's first pass over them reads them.
@@ -321,11 +313,9 @@ double meanSquare(const PairSums& sums, const std::vector<double>& outliers, std
 double plainMeanSquareOf(const PairSquares& squares, const std::vector<double>& outliers, std::size_t count)
 {
     SumOfAll all;
-    double buffer[VALUE_BLOCK];
-    for (std::size_t from = 0; from < squares.size(); from += VALUE_BLOCK) {
-        const std::size_t to = std::min(squares.size(), from + VALUE_BLOCK);
-        all.see(from, squares.read(from, to, buffer), to - from);
-    }
+    forEachBlock(squares, [&all](std::size_t from, const double* values, std::size_t size) {
+        all.see(from, values, size);
+    });
     return meanSquare(all.sums, outliers, count);
 }
 
@@ -399,9 +389,8 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         // The plain mean square of all of them (as with `kept` 1), where
         // the selection's pass summed them.
         const std::size_t l = of[s];
-        const double all = meanSquare(sumsOfAll[l].sums, outliers[l], counts[l]);
         if (plain != nullptr) {
-            plain[l] = all;
+            plain[l] = meanSquare(sumsOfAll[l].sums, outliers[l], counts[l]);
         }
         double sum = sums[s].total();
         for (const double square : outliers[l]) {
@@ -420,7 +409,7 @@ void trimmedMeanSquares(const PreparedTrace& trace, const std::vector<std::int64
         // More neighbours are equal than the trimming keeps: the plain mean
         // square of all differences is what is left to go by.
         fellBack[l] = true;
-        results[l] = plain != nullptr ? all : plainMeanSquareOf(squares[l], outliers[l], counts[l]);
+        results[l] = plain != nullptr ? plain[l] : plainMeanSquareOf(squares[l], outliers[l], counts[l]);
     }
 }
 

@@ -321,13 +321,10 @@ double selectBetween(const Selection& s, const Bracket& b, double* between, std:
 std::size_t copyAllBetween(const Selection& s, const Bracket& b, std::vector<double>& work, std::size_t inside)
 {
     double* between = roomFor(work, inside + 1);
-    double buffer[VALUE_BLOCK];
-    const std::size_t size = s.values->size();
     std::size_t copied = 0;
-    for (std::size_t from = 0; from < size; from += VALUE_BLOCK) {
-        const std::size_t to = std::min(size, from + VALUE_BLOCK);
-        copied = copied + copyBetween(s.values->read(from, to, buffer), to - from, b.lo, b.hi, between + copied);
-    }
+    forEachBlock(*s.values, [&](std::size_t, const double* values, std::size_t size) {
+        copied = copied + copyBetween(values, size, b.lo, b.hi, between + copied);
+    });
     return copied;
 }
 
@@ -335,20 +332,16 @@ std::size_t copyAllBetween(const Selection& s, const Bracket& b, std::vector<dou
 double selectAmongAll(const Selection& s, std::vector<double>& work, bool observe)
 {
     double* all = roomFor(work, s.count);
-    double buffer[VALUE_BLOCK];
-    const std::size_t size = s.values->size();
     std::size_t copied = 0;
-    for (std::size_t from = 0; from < size; from += VALUE_BLOCK) {
-        const std::size_t to = std::min(size, from + VALUE_BLOCK);
-        const double* values = s.values->read(from, to, buffer);
+    forEachBlock(*s.values, [&](std::size_t from, const double* values, std::size_t size) {
         if (observe && s.observer != nullptr) {
-            s.observer->see(from, values, to - from);
+            s.observer->see(from, values, size);
         }
-        for (std::size_t i = 0; i < to - from; ++i) {
+        for (std::size_t i = 0; i < size; ++i) {
             all[copied] = values[i];
             copied = copied + (values[i] == values[i] ? 1 : 0);
         }
-    }
+    });
     for (const double value : *s.more) {
         all[copied] = value;
         copied = copied + 1;

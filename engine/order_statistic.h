@@ -16,6 +16,7 @@
 #ifndef ENGINE_ORDER_STATISTIC_H
 #define ENGINE_ORDER_STATISTIC_H
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -35,6 +36,18 @@ public:
     // (room for VALUE_BLOCK) or wherever they are held already.
     virtual const double* read(std::size_t from, std::size_t to, double* buffer) const = 0;
 };
+
+// Calls see(from, values, size) on each block of `values` in turn: the
+// values [from, from + size), from a multiple of VALUE_BLOCK.
+template <class See>
+void forEachBlock(const ValueBlocks& values, See see)
+{
+    double buffer[VALUE_BLOCK];
+    for (std::size_t from = 0; from < values.size(); from += VALUE_BLOCK) {
+        const std::size_t to = std::min(values.size(), from + VALUE_BLOCK);
+        see(from, values.read(from, to, buffer), to - from);
+    }
+}
 
 // Values held in memory.
 class HeldValues : public ValueBlocks {

@@ -279,6 +279,18 @@ void unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::in
     }
 }
 
+std::size_t stretchFrom(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                        std::size_t first)
+{
+    const std::int64_t begin = first == 0 ? 0 : breakpoints[first - 1];
+    std::size_t last = first + 1;
+    while (last <= breakpoints.size() &&
+           (last < breakpoints.size() ? breakpoints[last] : trace.count) - begin <= SEGMENT_STRETCH) {
+        last = last + 1;
+    }
+    return last;
+}
+
 std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints)
 {
     std::vector<double> sums(breakpoints.size() + 1, 0.0);

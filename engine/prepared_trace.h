@@ -84,6 +84,15 @@ std::vector<double> unweightedSegmentSums(const PreparedTrace& trace, const std:
 void unweightedSegmentSums(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                            std::size_t first, std::size_t last, double* sums);
 
+// The samples of such a stretch: a few hundred KB of z, which stay in a
+// core's cache while they are read again.
+constexpr std::int64_t SEGMENT_STRETCH = std::int64_t{1} << 14;
+
+// The end (last + 1) of the stretch of segments from `first`: those after it
+// while the stretch spans at most SEGMENT_STRETCH samples, at least one.
+std::size_t stretchFrom(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                        std::size_t first);
+
 // Rescales z so that `noise` (in units of the current z) becomes about 1:
 // unit grows by the nearest power of two of noise. Returns the noise in the
 // new units.

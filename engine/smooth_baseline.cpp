@@ -359,11 +359,6 @@ public:
     static constexpr std::int64_t EXACT_UP_TO = std::int64_t{1} << 26;
     static constexpr std::int64_t CACHED_UP_TO = 1 << 16;  // lengths whose powers are kept
 
-    // Treads are taken a stretch at a time, of about STRETCH samples: its
-    // sums of z, then its crosses, which read the same samples again while
-    // they are in cache (one pass over the trace from memory, not two).
-    static constexpr std::int64_t STRETCH = 1 << 14;
-
     // The sums of every tread, all of at most EXACT_UP_TO samples.
     static void all(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                     std::vector<TreadSums>& treads)
@@ -375,11 +370,11 @@ public:
         std::vector<Powers> byLength;
         std::vector<Tread> at;
         std::vector<double> zSums;
+        // A stretch of treads at a time (stretchFrom): its sums of z, then
+        // its crosses, which read the same samples again while they are in
+        // cache (one pass over the trace from memory, not two).
         for (std::size_t first = 0; first < segments;) {
-            std::size_t last = first + 1;
-            while (last < segments && endOf(last) - beginOf(first) <= STRETCH) {
-                last = last + 1;
-            }
+            const std::size_t last = stretchFrom(trace, breakpoints, first);
             zSums.resize(last - first);
             unweightedSegmentSums(trace, breakpoints, first, last, zSums.data());
             at.resize(last - first);

@@ -45,13 +45,6 @@ SegmentSums sumsOf(const PreparedTrace& trace, std::int64_t begin, std::int64_t 
     return sums;
 }
 
-// Without weights and with every segment to be scanned, the segments' sums
-// are formed a stretch of about STRETCH samples at a time, four segments
-// side by side (unweightedSegmentSums: the doubles of sumsOf), just before
-// the scans read the same samples again: one pass over the trace from
-// memory, not two.
-constexpr std::int64_t STRETCH = 1 << 14;
-
 // Memory of the scans, reused from breakpoint to breakpoint.
 struct ScanBuffers {
     std::vector<double> leftWeight;
@@ -209,18 +202,18 @@ bool refineSplits(const PreparedTrace& trace, std::vector<std::int64_t>& breakpo
     std::vector<double> stretch;
     const auto beginOf = [&](std::size_t s) { return s == 0 ? std::int64_t{0} : breakpoints[s - 1]; };
     const auto endOf = [&](std::size_t s) { return s < breakpoints.size() ? breakpoints[s] : trace.count; };
-    // Segment s and, where every scan runs, those after it up to a stretch:
-    // the first sweep scans in order, so none of them has moved yet.
+    // Segment s and, where every scan runs (without weights), those after
+    // it up to a stretch (stretchFrom), four side by side
+    // (unweightedSegmentSums: the doubles of sumsOf), just before the scans
+    // read the same samples again: one pass over the trace from memory, not
+    // two. The first sweep scans in order, so none of them has moved yet.
     const auto sum = [&](std::size_t s) {
         if (lazy || !trace.weights.empty()) {
             sums[s] = sumsOf(trace, beginOf(s), endOf(s));
             summed[s] = true;
             return;
         }
-        std::size_t last = s + 1;
-        while (last < segments && endOf(last) - beginOf(s) <= STRETCH) {
-            last = last + 1;
-        }
+        const std::size_t last = stretchFrom(trace, breakpoints, s);
         stretch.resize(last - s);
         unweightedSegmentSums(trace, breakpoints, s, last, stretch.data());
         for (std::size_t t = s; t < last; ++t) {
