@@ -1,11 +1,12 @@
-function bench_findsteps(count, repeats, csvFile)
+function bench_findsteps(count, repeats, csvFile, only)
 % BENCH_FINDSTEPS  Times, in this one Octave process, the README's module
 % chain and findsteps on the COUNT-sample benchmark trace: findsteps with
 % its defaults, with 'MaxSteps' and with 'MinSegment', and the gateway
 % stepfit alone with the defaults. Each mode runs REPEATS times, each run
 % right after a run of the chain, so both see the same load; one run of
 % each comes first, untimed. Writes every time to CSVFILE (mode, samples,
-% run, seconds, steps found) and prints the medians.
+% run, seconds, steps found) and prints the medians. ONLY, a cell array of
+% mode names, runs just those.
 s = findsteps_settings();
 [x, truth] = findsteps_trace(count, s);
 maxSteps = round(s.maxStepsShare * numel(truth));
@@ -14,6 +15,9 @@ modes = {
   'maxsteps',   @() findsteps(x, 'MaxSteps', maxSteps);
   'minsegment', @() findsteps(x, 'MinSegment', s.minSegment);
   'stepfit',    @() stepfit(x, [], [], [], [])};
+if nargin >= 4
+  modes = modes(ismember(modes(:, 1), only), :);
+end
 out = fopen(csvFile, 'w');
 fprintf(out, 'mode,samples,run,seconds,steps\n');
 chainTimes = [];

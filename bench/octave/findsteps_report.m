@@ -66,18 +66,21 @@ end
 end
 
 function r = single_results(resultsDir, sizes)
-% Per size: the median time of each mode and of the chain, runs, steps.
+% Per size: the median time of each mode and of the chain, runs, steps; the
+% runs with the C library's blocks in huge pages as modes 'hugepages-...'.
 r = struct('samples', {}, 'mode', {}, 'median', {}, 'runs', {}, 'steps', {});
 for n = sizes
-  file = fullfile(resultsDir, sprintf('single-%d.csv', n));
-  if ~exist(file, 'file')
-    continue;
-  end
-  rows = csv_table_with_header(file);
-  for mode = unique({rows.mode}, 'stable')
-    m = rows(strcmp({rows.mode}, mode{1}));
-    r(end + 1) = struct('samples', n, 'mode', mode{1}, 'median', median([m.seconds]), ...
-                        'runs', numel(m), 'steps', m(1).steps);
+  for run = {{'single-%d.csv', ''}, {'single-hugepages-%d.csv', 'hugepages-'}}
+    file = fullfile(resultsDir, sprintf(run{1}{1}, n));
+    if ~exist(file, 'file')
+      continue;
+    end
+    rows = csv_table_with_header(file);
+    for mode = unique({rows.mode}, 'stable')
+      m = rows(strcmp({rows.mode}, mode{1}));
+      r(end + 1) = struct('samples', n, 'mode', [run{1}{2}, mode{1}], 'median', median([m.seconds]), ...
+                          'runs', numel(m), 'steps', m(1).steps);
+    end
   end
 end
 end
@@ -162,7 +165,12 @@ end
 end
 
 function x = times_chain(single, mode, n)
-x = mode_median(single, mode, n) / mode_median(single, 'chain', n);
+% Over the chain of the same runs (with huge pages, the chain's with them).
+chain = 'chain';
+if strncmp(mode, 'hugepages-', 10)
+  chain = 'hugepages-chain';
+end
+x = mode_median(single, mode, n) / mode_median(single, chain, n);
 end
 
 function label = size_label(n)
@@ -261,6 +269,8 @@ switch mode
   case 'minsegment', name = sprintf('MinSegment %d', s.minSegment);
   case 'stepfit', name = 'stepfit alone, defaults';
   case 'chain', name = 'module chain';
+  case 'hugepages-default', name = 'defaults, the C library''s blocks in huge pages';
+  case 'hugepages-chain', name = 'module chain, the C library''s blocks in huge pages';
 end
 end
 
@@ -307,6 +317,16 @@ if any(missed & strncmp(items(:, 1), 'findsteps: time at', 18))
     'stay in this machine''s caches, at %s they do not, and each pass runs at the speed of ', ...
     'memory. The module chain grows by more still (ratios above).'], size_label(s.sizes(end)), ...
     size_label(one), size_label(one), size_label(s.sizes(end)));
+  big = s.sizes(end);
+  huge = mode_median(single, 'hugepages-default', big) / mode_median(single, 'hugepages-default', one);
+  if ~isnan(huge)
+    list{end} = [list{end}, sprintf([' Part of it is the host''s: every array of %s samples is a fresh ', ...
+      'mapping, faulted in 4 KiB pages (the levels array Octave makes alone takes about %d thousand ', ...
+      'faults), while at %s freed memory is used again. With the C library''s blocks in huge pages ', ...
+      'the defaults take %.1f ms at %s and %.0f ms at %s, %.1f× (table above).'], size_label(big), ...
+      round(8 * big / 4096 / 1e3), size_label(one), 1e3 * mode_median(single, 'hugepages-default', one), ...
+      size_label(one), 1e3 * mode_median(single, 'hugepages-default', big), size_label(big), huge)];
+  end
 end
 if any(missed(2:3))
   list{end + 1} = ['With MaxSteps the penalty is found by an exact search of the penalty path, ', ...
@@ -368,8 +388,11 @@ text = sprintf(['The trace: `steptrace(N, ''Dwell'', [%d %d], ''StepSize'', %g, 
   s.maxStepsShare, s.minSegment);
 text = [text, sprintf('| path | samples | steps found | runs | median (ms) | × chain |\n|---|--:|--:|--:|--:|--:|\n')];
 for n = s.sizes
-  for mode = {'chain', 'default', 'maxsteps', 'minsegment', 'stepfit'}
+  for mode = {'chain', 'default', 'maxsteps', 'minsegment', 'stepfit', 'hugepages-chain', 'hugepages-default'}
     hit = single(strcmp({single.mode}, mode{1}) & [single.samples] == n);
+    if isempty(hit) && strncmp(mode{1}, 'hugepages-', 10)
+      continue;
+    end
     if isempty(hit)
       text = [text, sprintf('| %s | %d | - | - | not measured | - |\n', mode_name(s, mode{1}), n)];
       continue;
@@ -379,11 +402,21 @@ for n = s.sizes
   end
 end
 text = [text, sprintf('\nTime at %s over time at %s:', size_label(s.sizes(end)), size_label(s.sizes(1)))];
-for mode = {'chain', 'default', 'maxsteps', 'minsegment', 'stepfit'}
-  text = [text, sprintf(' %s %.1f×;', mode_name(s, mode{1}), ...
-                        mode_median(single, mode{1}, s.sizes(end)) / mode_median(single, mode{1}, s.sizes(1)))];
+for mode = {'chain', 'default', 'maxsteps', 'minsegment', 'stepfit', 'hugepages-default'}
+  growth = mode_median(single, mode{1}, s.sizes(end)) / mode_median(single, mode{1}, s.sizes(1));
+  if ~isnan(growth)
+    text = [text, sprintf(' %s %.1f×;', mode_name(s, mode{1}), growth)];
+  end
 end
 text = [text(1:end - 1), '.'];
+if any(strcmp({single.mode}, 'hugepages-default'))
+  text = [text, sprintf(['\n\nThe huge-page rows come from a second `octave-cli` per size started with ', ...
+    '`GLIBC_TUNABLES=glibc.malloc.hugetlb=1`, a setting of the C library (glibc 2.35 on) that maps its ', ...
+    'large blocks in 2 MiB pages; the toolbox does not need it and the targets are judged without it. ', ...
+    'Octave makes the levels array (%s MB at %s) with a zero fill, which without it faults ', ...
+    'the pages in 4 KiB at a time; it shows what those fresh pages cost.'], ...
+    sprintf('%.0f', 8 * s.sizes(end) / 1e6), size_label(s.sizes(end)))];
+end
 end
 
 function text = counts_text(s, counts, resultsDir)
