@@ -239,6 +239,48 @@ void segmentMeans(const PreparedTrace& trace, const std::vector<std::int64_t>& b
     }
 }
 
+// The sums of pooledSlope over segments first .. last - 1 of a stretch
+// (their means in means[0 .. last - first)), carried on from `spread` and
+// `cross`, each segment's samples in order. A function of its own, with
+// the sums in locals and no call while they run: inlined where the sums
+// live across calls, the compiler kept them in memory, a store and a load
+// in each addition's chain.
+[[gnu::noinline]] void addStretchCrosses(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                                         std::size_t first, std::size_t last, const std::vector<StretchMeans>& means,
+                                         double& spread, double& cross)
+{
+    const double* z = trace.z;
+    double spreadT = spread;
+    double crossTZ = cross;
+    for (std::size_t k = first; k < last; ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        const StretchMeans& m = means[k - first];
+        if (!(m.weight > 0.0)) {
+            continue;
+        }
+        const double meanT = m.position;
+        const double meanZ = m.z;
+        if (trace.weights.empty()) {
+            // w = 1: the products by w change nothing.
+            for (std::int64_t j = begin; j < end; ++j) {
+                const double t = static_cast<double>(j - begin) - meanT;
+                spreadT = spreadT + t * t;
+                crossTZ = crossTZ + t * (z[j] - meanZ);
+            }
+            continue;
+        }
+        const double* w = trace.weights.data();
+        for (std::int64_t j = begin; j < end; ++j) {
+            const double t = static_cast<double>(j - begin) - meanT;
+            spreadT = spreadT + w[j] * (t * t);
+            crossTZ = crossTZ + w[j] * (t * (z[j] - meanZ));
+        }
+    }
+    spread = spreadT;
+    cross = crossTZ;
+}
+
 // The slope the segments share: the least-squares slope of one line per
 // segment, each about its own mean, with the sum of w (t - mean t)^2 over
 // all of them in `spreadT`. Given the breakpoints, it is the slope of the
@@ -257,31 +299,7 @@ double pooledSlope(const PreparedTrace& trace, const std::vector<std::int64_t>& 
     for (std::size_t first = 0; first < segments;) {
         const std::size_t last = stretchFrom(trace, breakpoints, first);
         segmentMeans(trace, breakpoints, first, last, stretch, sums);
-        for (std::size_t k = first; k < last; ++k) {
-            const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
-            const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-            const StretchMeans& means = stretch[k - first];
-            if (!(means.weight > 0.0)) {
-                continue;
-            }
-            const double meanT = means.position;
-            const double meanZ = means.z;
-            if (trace.weights.empty()) {
-                // w = 1: the products by w change nothing.
-                for (std::int64_t j = begin; j < end; ++j) {
-                    const double t = static_cast<double>(j - begin) - meanT;
-                    spreadT = spreadT + t * t;
-                    cross = cross + t * (trace.z[j] - meanZ);
-                }
-                continue;
-            }
-            for (std::int64_t j = begin; j < end; ++j) {
-                const double w = trace.weight(j);
-                const double t = static_cast<double>(j - begin) - meanT;
-                spreadT = spreadT + w * (t * t);
-                cross = cross + w * (t * (trace.z[j] - meanZ));
-            }
-        }
+        addStretchCrosses(trace, breakpoints, first, last, stretch, spreadT, cross);
         first = last;
     }
     return spreadT > 0.0 ? cross / spreadT : 0.0;
