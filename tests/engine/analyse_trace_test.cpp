@@ -711,7 +711,8 @@ TEST(AnalyseTrace, StepsOnADriftAreTheStepsAlone)
     // steps alone. Treads much shorter than the stretch of samples whose
     // means and cross products are formed while it is in cache (many in one
     // stretch; without weights and with them) and longer (a stretch of one
-    // tread).
+    // tread). A slope from another tread's means than its own leaves steps
+    // of its own.
     const struct {
         std::int64_t count;
         std::int64_t dwell;
@@ -720,15 +721,20 @@ TEST(AnalyseTrace, StepsOnADriftAreTheStepsAlone)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.dwell) + (c.weighted ? ", weighted" : ""));
         const std::vector<std::int64_t> steps = stepsEvery(c.count, c.dwell, 5);
-        std::vector<double> x = staircase(c.count, {}, 0.0, 1.0, 6);
+        const std::vector<double> noise = staircase(c.count, {}, 0.0, 1.0, 6);
         const double slope = 3.0 / static_cast<double>(c.dwell);
+        std::vector<double> x(noise.size());
+        // Weighted: weights of 1, 2 and 4, the inverse variances of the
+        // noise they scale, and some of 0.
+        std::vector<double> weights(c.weighted ? noise.size() : 0);
         std::size_t next = 0;
         for (std::int64_t j = 0; j < c.count; ++j) {
             next = next < steps.size() && steps[next] == j ? next + 1 : next;
-            x[j] += 6.0 * static_cast<double>(next) + slope * static_cast<double>(j);
+            const double w = j % 9 == 4 ? 0.0 : static_cast<double>(1 << (j % 3));
+            const double scale = c.weighted ? 1.0 / std::sqrt(std::max(w, 1.0)) : 1.0;
+            x[j] = 6.0 * static_cast<double>(next) + slope * static_cast<double>(j) + scale * noise[j];
+            if (c.weighted) weights[j] = w;
         }
-        std::vector<double> weights;
-        for (std::int64_t j = 0; c.weighted && j < c.count; ++j) weights.push_back(j % 9 == 4 ? 0.0 : 1.0 + (j % 3));
         const Result r = analyse(x, {}, weights);
         ASSERT_EQ(r.status, ENGINE_OK);
         EXPECT_EQ(r.positions.size(), steps.size());
