@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // With SSE2, the passes over every value take two at a time; they only
 // count and copy, so they give what the plain loops below give.
@@ -277,16 +278,45 @@ void sampleBracket(const Selection& s, std::vector<double>& work, Bracket& b)
     b.sampled = true;
 }
 
-// The k-th from its bracket's counts, where it is lo or hi.
+// The largest of the values and those of `more` below `bound` (a pass of
+// its own over the values).
+double largestBelow(const Selection& s, double bound)
+{
+    double largest = -std::numeric_limits<double>::infinity();
+    forEachBlock(*s.values, [&](std::size_t, const double* values, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) {
+            largest = values[i] < bound && values[i] > largest ? values[i] : largest;
+        }
+    });
+    for (const double value : *s.more) {
+        largest = value < bound && value > largest ? value : largest;
+    }
+    return largest;
+}
+
+// The largest of values[0, size) (not NaN, size >= 1).
+double largestOf(const double* values, std::size_t size)
+{
+    double largest = values[0];
+    for (std::size_t i = 1; i < size; ++i) {
+        largest = values[i] > largest ? values[i] : largest;
+    }
+    return largest;
+}
+
+// The k-th from its bracket's counts, where it is lo or hi; and the
+// (k-1)-th where asked for: the same end unless the k-th is the first
+// value equal to it.
 bool atAnEnd(const Selection& s, const Bracket& b, double& result)
 {
-    if (s.k > b.counts[0] && s.k <= b.counts[1]) {
-        result = b.lo;
-        return true;
-    }
-    if (s.k > b.counts[2] && s.k <= b.counts[3]) {
-        result = b.hi;
-        return true;
+    for (const int end : {0, 2}) {
+        if (s.k > b.counts[end] && s.k <= b.counts[end + 1]) {
+            result = end == 0 ? b.lo : b.hi;
+            if (s.previous != nullptr) {
+                *s.previous = s.k - 1 > b.counts[end] ? result : largestBelow(s, result);
+            }
+            return true;
+        }
     }
     return false;
 }
@@ -306,13 +336,27 @@ double selectBetween(const Selection& s, const Bracket& b, double* between, std:
         copied = copied + (value > b.lo && value < b.hi ? 1 : 0);
     }
     const std::size_t r = s.k - static_cast<std::size_t>(b.counts[1]) - 1;
+    // The (k-1)-th: lo where the k-th is the first value between, else the
+    // largest of those before the k-th among them.
+    double* previous = s.previous != nullptr && r > 0 ? s.previous : nullptr;
+    if (s.previous != nullptr && r == 0) {
+        *s.previous = b.lo;
+    }
     if (copied > 8 * SAMPLE && !(b.lo < 0.0 && b.hi > 0.0)) {
         std::vector<double> work;
         work.reserve(selectionWork(copied));
         const std::vector<double> none;
-        return kthSmallest(between, copied, none, copied, r + 1, work, code);
+        const HeldValues held(between, copied);
+        Selection inner{&held, &none, copied, r + 1};
+        inner.previous = previous;
+        double result = 0.0;
+        kthSmallestOfEach(&inner, 1, &result, work, code);
+        return result;
     }
     std::nth_element(between, between + r, between + copied);
+    if (previous != nullptr) {
+        *previous = largestOf(between, r);
+    }
     return between[r];
 }
 
@@ -347,6 +391,9 @@ double selectAmongAll(const Selection& s, std::vector<double>& work, bool observ
         copied = copied + 1;
     }
     std::nth_element(all, all + (s.k - 1), all + s.count);
+    if (s.previous != nullptr) {
+        *s.previous = largestOf(all, s.k - 1);
+    }
     return all[s.k - 1];
 }
 

@@ -71,13 +71,19 @@ public:
 };
 
 // The k-th smallest (1 <= k <= count) of the values that are not NaN and
-// of those of `more`, `count` in all.
+// of those of `more`, `count` in all. Where `previous` is given (k >= 2),
+// the (k-1)-th smallest goes there too (of zeros, either one), mostly
+// without a pass of its own: it lies beside the k-th among the values the
+// selection narrowed down to. Only where the k-th is the first of the
+// values equal to an end of its bracket (rare: the bracket is set about
+// the k-th) does a pass of its own find the largest value below it.
 struct Selection {
     const ValueBlocks* values;
     const std::vector<double>* more;
     std::size_t count;
     std::size_t k;
     BlockObserver* observer = nullptr;
+    double* previous = nullptr;
 };
 
 // Each selection's k-th smallest into results[s], their passes shared.

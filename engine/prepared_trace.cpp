@@ -98,27 +98,25 @@ double largestFinite(const double* signal, std::int64_t count, std::int64_t& fin
 
 // Median of values[0, size) (none NaN), exact, by selection (`work` is the
 // selection's memory, apart from the values). For an even size the lower
-// middle one is the largest value below the upper, if at least half the
-// values lie below it, else the upper itself: one pass instead of a second
-// selection.
+// middle value comes from the same selection as the upper (its `previous`),
+// without a pass of its own. Which zero either is changes no bit of their
+// mean lower + (upper - lower) / 2: a zero mean is +0 whatever the signs
+// of zeros among them, and beside a value that is not zero the sign of a
+// zero is lost in the difference and in the sum.
 double medianOf(const double* values, std::size_t size, std::vector<double>& work)
 {
     const std::vector<double> none;
     const std::size_t half = size / 2;
-    const double upper = kthSmallest(values, size, none, size, half + 1, work);
+    const HeldValues held(values, size);
+    Selection selection{&held, &none, size, half + 1};
+    double lowerMiddle = 0.0;
+    selection.previous = size % 2 == 0 ? &lowerMiddle : nullptr;
+    double upper = 0.0;
+    kthSmallestOfEach(&selection, 1, &upper, work);
     if (size % 2 == 1) {
         return upper;
     }
-    std::size_t below = 0;
-    double largestBelow = -std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < size; ++i) {
-        const double value = values[i];
-        const bool under = value < upper;
-        below = below + (under ? 1 : 0);
-        largestBelow = under && value > largestBelow ? value : largestBelow;
-    }
-    const double lower = below >= half ? largestBelow : upper;
-    return lower + (upper - lower) / 2.0;
+    return lowerMiddle + (upper - lowerMiddle) / 2.0;
 }
 
 }  // namespace

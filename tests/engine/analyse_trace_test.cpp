@@ -702,3 +702,43 @@ TEST(AnalyseTraces, LevelsMadeWhileTheTracesAreAnalysed)
         }
     }
 }
+
+TEST(AnalyseTrace, StepsOnADriftAreTheStepsAlone)
+{
+    // Steps that climb one way on a drift that climbs too: a fit of levels
+    // alone would follow the line with steps of its own on every tread; the
+    // fit of levels and one common slope takes the line out and leaves the
+    // steps alone. Treads much shorter than the stretch of samples whose
+    // means and cross products are formed while it is in cache (many in one
+    // stretch; without weights and with them) and longer (a stretch of one
+    // tread). A slope from another tread's means than its own leaves steps
+    // of its own.
+    const struct {
+        std::int64_t count;
+        std::int64_t dwell;
+        bool weighted;
+    } cases[] = {{60000, 1500, false}, {60000, 1500, true}, {70000, 18000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dwell) + (c.weighted ? ", weighted" : ""));
+        const std::vector<std::int64_t> steps = stepsEvery(c.count, c.dwell, 5);
+        const std::vector<double> noise = staircase(c.count, {}, 0.0, 1.0, 6);
+        const double slope = 3.0 / static_cast<double>(c.dwell);
+        std::vector<double> x(noise.size());
+        // Weighted: weights of 1, 2 and 4, the inverse variances of the
+        // noise they scale, and some of 0.
+        std::vector<double> weights(c.weighted ? noise.size() : 0);
+        std::size_t next = 0;
+        for (std::int64_t j = 0; j < c.count; ++j) {
+            next = next < steps.size() && steps[next] == j ? next + 1 : next;
+            const double w = j % 9 == 4 ? 0.0 : static_cast<double>(1 << (j % 3));
+            const double scale = c.weighted ? 1.0 / std::sqrt(std::max(w, 1.0)) : 1.0;
+            x[j] = 6.0 * static_cast<double>(next) + slope * static_cast<double>(j) + scale * noise[j];
+            if (c.weighted) weights[j] = w;
+        }
+        const Result r = analyse(x, {}, weights);
+        ASSERT_EQ(r.status, ENGINE_OK);
+        EXPECT_EQ(r.positions.size(), steps.size());
+        if (r.positions.size() != steps.size()) continue;
+        for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_NEAR(r.positions[k], steps[k], 3) << k;
+    }
+}
