@@ -358,11 +358,22 @@ struct WeightedWindowChains {
 // Rows of the output buffer: the chunk's positions and the two before them.
 constexpr std::size_t windowOutputRows = static_cast<std::size_t>(WINDOW_CHUNK) + 8;
 
+// The unweighted pass with its lanes shifted in time to share their
+// streams, where that pays (lane_kernel_shifted_windows.h).
+inline bool windowsRunShifted(const WindowGroup& g, int size);
+template <int W, int V>
+LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows);
+
 template <int W, int V, class Chains>
 LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
 {
     constexpr int G = W * V;
     constexpr bool weighted = !std::is_same_v<Chains, UnweightedWindowChains<W, V>>;
+    if constexpr (!weighted)
+        if (windowsRunShifted(g, G)) {
+            runShiftedWindowGroup<W, V>(g, rows);
+            return;
+        }
     using T = typename Vector<W>::type;
     constexpr std::size_t stream = static_cast<std::size_t>(WINDOW_ROWS) * G;
     double* eRows = rows;
@@ -467,6 +478,8 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
 }
 
 }  // namespace engine::lanes
+
+#include "lane_kernel_shifted_windows.h"
 
 #undef LANES_UNROLL
 #undef LANES_INLINE

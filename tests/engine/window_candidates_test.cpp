@@ -196,6 +196,96 @@ TEST_P(WindowCandidates, ValuesAreStepStatisticsAtEveryPosition)
     }
 }
 
+// Long windows, whose passes run with their lanes shifted in time (every
+// window longer than the pass's shortest by a multiple of 512, the chunk):
+// each chunk exactly as WindowChunk describes it, read as the consumer
+// reads it. Values of the chunk and its two before, stepStatistic's bit for
+// bit; every block the consumer reads flagged exactly at the candidates
+// (or all ones where it reaches the last position), summary bits exactly
+// where flags are set and none past the blocks read; chunks of a window
+// one after the other, 512 positions each but the last, to the end.
+// Lengths where the lanes end in different chunks and at different places
+// of a block, the longest window near a quarter of the trace and beyond.
+TEST_P(WindowCandidates, LongWindowChunksAreExact)
+{
+    struct Window {
+        std::vector<double> values;
+        std::int64_t next = 1;  // the first position of the chunk expected next
+    };
+    struct Delivered {
+        const std::vector<std::vector<double>>* expected;
+        double bound;
+        std::vector<Window> windows;
+        std::vector<std::string> faults;
+    };
+    const auto sink = [](void* context, const engine::WindowChunk& chunk) {
+        auto& d = *static_cast<Delivered*>(context);
+        const auto lane = static_cast<std::size_t>(chunk.lane);
+        const std::vector<double>& expected = (*d.expected)[lane];
+        const auto count = static_cast<std::int64_t>(expected.size());
+        const std::string where = "window " + std::to_string(lane) + ", chunk from " + std::to_string(chunk.first);
+        if (chunk.first != d.windows[lane].next || chunk.end != std::min<std::int64_t>(chunk.first + 512, count))
+            d.faults.push_back(where + ": chunk " + std::to_string(chunk.first) + ".." + std::to_string(chunk.end));
+        d.windows[lane].next = chunk.end;
+        const auto at = [&](std::int64_t p) { return chunk.values[(p - chunk.first + 2) * chunk.valueStride]; };
+        for (std::int64_t p = std::max<std::int64_t>(chunk.first - 2, 0); p < chunk.end; ++p)
+            if (!sameDouble(at(p), expected[static_cast<std::size_t>(p)]))
+                d.faults.push_back(where + ": value at " + std::to_string(p));
+        const std::int64_t read = (chunk.end - chunk.first + chunk.block - 1) / chunk.block;
+        for (std::int64_t b = 0; b < (512 / chunk.block + 63) / 64 * 64; ++b) {
+            const std::int64_t flags = b < 512 / chunk.block ? chunk.flags[b * chunk.flagStride] : 0;
+            const bool summarised = (chunk.summary[b / 64 * chunk.flagStride] >> (b % 64) & 1) != 0;
+            std::int64_t candidates = 0;
+            const std::int64_t from = chunk.first - 1 + b * chunk.block;
+            for (std::int64_t t = 0; t < chunk.block && from + t < chunk.end - 1 && b < read; ++t) {
+                const std::int64_t p = from + t;
+                const double x = expected[static_cast<std::size_t>(p)];
+                const double before = p > 0 ? expected[static_cast<std::size_t>(p - 1)] : 0.0;
+                const double after = expected[static_cast<std::size_t>(p + 1)];
+                const bool peak = x > 0 ? x > before && !(after > x) : x < before && !(after < x);
+                if (p > 0 && peak && std::fabs(x) >= d.bound)
+                    candidates |= std::int64_t{1} << t;
+            }
+            const bool open = b < read && flags == -1 && from + chunk.block > chunk.end - 1;
+            if (b < read ? flags != candidates && !open : summarised || flags != 0)
+                d.faults.push_back(where + ": flags of block " + std::to_string(b));
+            if (summarised != (b < read && flags != 0))
+                d.faults.push_back(where + ": summary bit of block " + std::to_string(b));
+        }
+    };
+    Random random(0x5a17ed);
+    engine::LaneScratch scratch;
+    const std::vector<std::int32_t> ladder{512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072};
+    for (const std::int32_t count : {2049, 4099, 6001, 8193, 12290, 16386, 40000, 70001, 262147}) {
+        std::vector<std::vector<std::int32_t>> windowLists{{512, 1024}, {1536, 1024, 2560, 1024, 512}};
+        windowLists.emplace_back();
+        for (const std::int32_t n : ladder)
+            if (n <= count / 4)
+                windowLists.back().push_back(n);
+        windowLists.push_back(windowLists.back());
+        for (const std::int32_t n : ladder)
+            if (n <= count && n > count / 4)
+                windowLists.back().push_back(n);
+        const std::vector<double> x = random.signal(static_cast<std::size_t>(count));
+        for (const std::vector<std::int32_t>& windows : windowLists) {
+            if (windows.empty() || *std::max_element(windows.begin(), windows.end()) > count)
+                continue;
+            SCOPED_TRACE(std::to_string(count) + " samples, " + std::to_string(windows.size()) + " windows to " +
+                         std::to_string(*std::max_element(windows.begin(), windows.end())));
+            std::vector<std::vector<double>> expected(windows.size(), std::vector<double>(count));
+            for (std::size_t k = 0; k < windows.size(); ++k)
+                stepStatistic(x.data(), nullptr, count, windows[k], expected[k].data());
+            Delivered d{&expected, 0.5, std::vector<Window>(windows.size()), {}};
+            ASSERT_EQ(engine::stepStatisticWindows(x.data(), nullptr, count, windows, 0.5, sink, &d, scratch,
+                                                   GetParam()),
+                      0);
+            for (std::size_t k = 0; k < windows.size(); ++k)
+                EXPECT_EQ(d.windows[k].next, count) << "window " << windows[k] << " handed over up to";
+            EXPECT_TRUE(d.faults.empty()) << d.faults.size() << " faults, the first: " << d.faults.front();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, WindowCandidates, ::testing::ValuesIn(CONCRETE_KERNELS), kernelName);
 
 // A window outside 1 .. count hands nothing over.
