@@ -10,43 +10,55 @@
 // is lane k + 1's moving one, so the pass reads about lanes + 2 streams of
 // the trace instead of 2 lanes + 1, at shorter distances from each other:
 // for long windows those streams come from memory, not from the caches.
-// The rows are filled as in the unshifted pass (fillOffsetRows), now with
-// the moving and the leaving samples; the entering sample is broadcast.
+// So the rows (filled as in the unshifted pass, fillOffsetRows) hold one
+// stream: slot k lane k's moving sample, slot k + 1 its leaving one, a
+// vector more than the lanes instead of twice as many vectors.
 //
 // Exact: each lane's chain is step_statistic.cpp's, operation by
 // operation, ((difference + entering) + leaving) - 2 moving, then / q,
 // started at 0 at the lane's own position 0, so lane k's doubles are
 // stepStatistic(trace, n_k)'s bit for bit, and its candidate test starts
 // there too. Every s_k is a multiple of WINDOW_CHUNK, so a lane's chunks
-// are the unshifted pass's chunks of its own positions: before its start a
-// lane computes on what it reads (mirrored, never outside the trace) and
-// hands nothing over; in its last chunk, which runs on past its end, its
+// are the unshifted pass's chunks of its own positions: before its start
+// and after its end a lane computes on what it reads (where an active lane
+// reads) and hands nothing over; in its last chunk, which runs on past its end, its
 // flags from the block that reaches position count - 1 on are what the
 // unshifted pass leaves there (that block all ones, the rest none).
 //
-// Cost: the pass runs s_max = n_max - n_min more times t than positions,
-// and the lanes are reset once per chunk. windowsRunShifted says where that
-// pays (measured; see there).
+// Cost: the pass runs s_max = n_max - n_min more times t than positions;
+// windowsRunShifted says where that pays (measured; see there).
 #ifndef ENGINE_LANE_KERNEL_SHIFTED_WINDOWS_H
 #define ENGINE_LANE_KERNEL_SHIFTED_WINDOWS_H
 
 namespace engine::lanes {
 
-// Whether the unweighted pass of g's first `size` lanes runs shifted: its
-// windows differ from the shortest by multiples of WINDOW_CHUNK, not all by
-// 0, and the extra times are few against the trace's length. At 10^7
-// samples (AVX2), the pass of windows 512 to 65536 (s_max 0.65 % of the
-// trace) took about 104 ms shifted against 113 unshifted; ...
-constexpr std::int64_t SHIFTED_SHARE = 1;
+// Whether the unweighted pass of g runs shifted (with `vectors` vectors of
+// lanes in flight): its windows a ladder, each twice the one before, from a
+// multiple of WINDOW_CHUNK on, and the extra times s_max few against the
+// trace's length. Measured (AVX2, bench/windows_pass, medians):
+//   samples  windows         s_max/count  unshifted  shifted
+//   10^5     512..16384      15.9 %       0.95 ms    1.00 ms
+//   10^6     512..65536       6.5 %      10.65       9.98
+//   4.2e6    512..65536       1.5 %      43.8       39.5
+//   4.2e6    2^17..2^20 (4)  21.9 %      29.4       30.8   (half the vectors)
+//   10^7     512..65536       0.65 %    104.4       91.9
+//   10^7     2^17..2^21 (5)  19.7 %     123.6      113.8
+// The gain is in the rows filled (vectors + 1 per position instead of 2
+// vectors, nothing gained with one vector) and, beyond the caches, in the
+// streams read from memory; the cost is the extra times. So: up to one
+// eighth of the trace, and up to a quarter for traces beyond the caches
+// (2^22 samples, 32 MB) with two vectors or more.
+constexpr std::int64_t SHIFTED_LARGE_TRACE = std::int64_t{1} << 22;
 
-inline bool windowsRunShifted(const WindowGroup& g, int)
+inline bool windowsRunShifted(const WindowGroup& g, int vectors)
 {
     if (g.weights != nullptr || g.lanes < 2 || g.windows[0] % WINDOW_CHUNK != 0)
         return false;
     for (int k = 1; k < g.lanes; ++k)
         if (g.windows[k] != 2 * g.windows[k - 1])
             return false;
-    return (g.windows[g.lanes - 1] - g.windows[0]) * SHIFTED_SHARE <= g.count;
+    const std::int64_t extra = g.windows[g.lanes - 1] - g.windows[0];
+    return extra * 8 <= g.count || (vectors >= 2 && g.count >= SHIFTED_LARGE_TRACE && extra * 4 <= g.count);
 }
 
 // Lane t of x set to `value`.

@@ -360,7 +360,7 @@ constexpr std::size_t windowOutputRows = static_cast<std::size_t>(WINDOW_CHUNK) 
 
 // The unweighted pass with its lanes shifted in time to share their
 // streams, where that pays (lane_kernel_shifted_windows.h).
-inline bool windowsRunShifted(const WindowGroup& g, int size);
+inline bool windowsRunShifted(const WindowGroup& g, int vectors);
 template <int W, int V>
 LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows);
 
@@ -370,7 +370,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
     constexpr int G = W * V;
     constexpr bool weighted = !std::is_same_v<Chains, UnweightedWindowChains<W, V>>;
     if constexpr (!weighted)
-        if (windowsRunShifted(g, G)) {
+        if (windowsRunShifted(g, V)) {
             runShiftedWindowGroup<W, V>(g, rows);
             return;
         }

@@ -171,7 +171,15 @@ TEST_P(WindowCandidates, ValuesAreStepStatisticsAtEveryPosition)
     for (const bool weighted : {false, true}) {
         for (const std::int32_t count : {2, 5, 130, 1027}) {
             SCOPED_TRACE((weighted ? "weighted, " : "unweighted, ") + std::to_string(count) + " samples");
-            const std::vector<double> x = random.signal(static_cast<std::size_t>(count));
+            // Levels with noise, rounded to ties at odd lengths, NaN-free; the
+        // first sample far below, so that every window rises into position 1.
+        std::vector<double> x(static_cast<std::size_t>(count));
+        double level = 0.0;
+        for (double& v : x) {
+            level = random.chance(0.001) ? random.real(-5.0, 5.0) : level;
+            v = count % 2 != 0 ? std::round(level + random.real(-2.0, 2.0)) : level + random.real(-2.0, 2.0);
+        }
+        x[0] = -20.0;
             const std::vector<double> w = weighted ? random.weights(static_cast<std::size_t>(count))
                                                    : std::vector<double>();
             std::vector<std::int32_t> windows;
@@ -205,7 +213,7 @@ TEST_P(WindowCandidates, ValuesAreStepStatisticsAtEveryPosition)
 // where flags are set and none past the blocks read; chunks of a window
 // one after the other, 512 positions each but the last, to the end.
 // Lengths where the lanes end in different chunks and at different places
-// of a block, the longest window near a quarter of the trace and beyond.
+// of a block.
 TEST_P(WindowCandidates, LongWindowChunksAreExact)
 {
     struct Window {
@@ -218,6 +226,7 @@ TEST_P(WindowCandidates, LongWindowChunksAreExact)
         std::vector<Window> windows;
         std::vector<std::string> faults;
     };
+    // Checks position by position; the first fault is the one to read.
     const auto sink = [](void* context, const engine::WindowChunk& chunk) {
         auto& d = *static_cast<Delivered*>(context);
         const auto lane = static_cast<std::size_t>(chunk.lane);
@@ -255,35 +264,46 @@ TEST_P(WindowCandidates, LongWindowChunksAreExact)
     };
     Random random(0x5a17ed);
     engine::LaneScratch scratch;
-    const std::vector<std::int32_t> ladder{512, 1024, 2048, 4096, 8192, 16384, 32768, 65536, 131072};
-    for (const std::int32_t count : {2049, 4099, 6001, 8193, 12290, 16386, 40000, 70001, 262147}) {
-        std::vector<std::vector<std::int32_t>> windowLists{{512, 1024}, {1536, 1024, 2560, 1024, 512}};
-        windowLists.emplace_back();
-        for (const std::int32_t n : ladder)
-            if (n <= count / 4)
-                windowLists.back().push_back(n);
-        windowLists.push_back(windowLists.back());
-        for (const std::int32_t n : ladder)
-            if (n <= count && n > count / 4)
-                windowLists.back().push_back(n);
-        const std::vector<double> x = random.signal(static_cast<std::size_t>(count));
-        for (const std::vector<std::int32_t>& windows : windowLists) {
-            if (windows.empty() || *std::max_element(windows.begin(), windows.end()) > count)
-                continue;
-            SCOPED_TRACE(std::to_string(count) + " samples, " + std::to_string(windows.size()) + " windows to " +
-                         std::to_string(*std::max_element(windows.begin(), windows.end())));
-            std::vector<std::vector<double>> expected(windows.size(), std::vector<double>(count));
-            for (std::size_t k = 0; k < windows.size(); ++k)
-                stepStatistic(x.data(), nullptr, count, windows[k], expected[k].data());
-            Delivered d{&expected, 0.5, std::vector<Window>(windows.size()), {}};
-            ASSERT_EQ(engine::stepStatisticWindows(x.data(), nullptr, count, windows, 0.5, sink, &d, scratch,
-                                                   GetParam()),
-                      0);
-            for (std::size_t k = 0; k < windows.size(); ++k)
-                EXPECT_EQ(d.windows[k].next, count) << "window " << windows[k] << " handed over up to";
-            EXPECT_TRUE(d.faults.empty()) << d.faults.size() << " faults, the first: " << d.faults.front();
+    const auto expectExact = [&](std::int32_t count, const std::vector<std::int32_t>& windows, double bound) {
+        SCOPED_TRACE(std::to_string(count) + " samples, " + std::to_string(windows.size()) + " windows from " +
+                     std::to_string(windows.front()) + ", bound " + std::to_string(bound));
+        // Levels with noise, rounded to ties at odd lengths, NaN-free; the
+        // first sample far below, so that every window rises into position 1.
+        std::vector<double> x(static_cast<std::size_t>(count));
+        double level = 0.0;
+        for (double& v : x) {
+            level = random.chance(0.001) ? random.real(-5.0, 5.0) : level;
+            v = count % 2 != 0 ? std::round(level + random.real(-2.0, 2.0)) : level + random.real(-2.0, 2.0);
         }
+        x[0] = -20.0;
+        std::vector<std::vector<double>> expected(windows.size(), std::vector<double>(count));
+        for (std::size_t k = 0; k < windows.size(); ++k)
+            stepStatistic(x.data(), nullptr, count, windows[k], expected[k].data());
+        Delivered d{&expected, bound, std::vector<Window>(windows.size()), {}};
+        ASSERT_EQ(engine::stepStatisticWindows(x.data(), nullptr, count, windows, bound, sink, &d, scratch, GetParam()),
+                  0);
+        for (std::size_t k = 0; k < windows.size(); ++k)
+            EXPECT_EQ(d.windows[k].next, count) << "window " << windows[k] << " handed over up to";
+        EXPECT_TRUE(d.faults.empty()) << d.faults.size() << " faults, the first: " << d.faults.front();
+    };
+    const auto ladder = [](std::int32_t from, std::int32_t to) {
+        std::vector<std::int32_t> windows;
+        for (std::int32_t n = from; n <= to; n *= 2)
+            windows.push_back(n);
+        return windows;
+    };
+    // Ladders to an eighth of the trace run shifted (at bound 0 too, where
+    // position 0, of value 0, would pass the test of a trough but for the
+    // lane's start); to a quarter and beyond, and other lists, not.
+    for (const std::int32_t count : {4099, 6001, 8193, 12290, 40000, 70001, 262147}) {
+        for (const double bound : {0.5, 0.0})
+            expectExact(count, ladder(512, std::max(1024, count / 8)), bound);
+        expectExact(count, ladder(512, count / 4), 0.5);
+        expectExact(count, ladder(512, count), 0.5);
+        expectExact(count, {1536, 1024, 2560, 1024, 512}, 0.5);
     }
+    // Traces beyond the caches run shifted to a quarter of the trace.
+    expectExact((1 << 22) + 3, ladder(1 << 16, 1 << 20), 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, WindowCandidates, ::testing::ValuesIn(CONCRETE_KERNELS), kernelName);
