@@ -102,7 +102,6 @@ LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
     using T = typename Vector<W>::type;
     using M = typename Bits<W>::type;
     double* sampleRows = rows;
-    double* unused = rows + 2 * static_cast<std::size_t>(WINDOW_ROWS) * S;  // weights' rows, never used here
     double* outputs = rows + 4 * static_cast<std::size_t>(WINDOW_ROWS) * G;
     auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputRows * G);
     constexpr std::int64_t blocks = WINDOW_CHUNK / W;
@@ -165,7 +164,8 @@ LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
         std::int64_t i = t0;
         for (std::int64_t j0 = t0; j0 < t1; j0 += WINDOW_ROWS) {
             const std::int64_t j1 = std::min(j0 + WINDOW_ROWS, t1);
-            fillOffsetRows<W, V + 1, false>(g, offsetHere, j0, j1, sampleRows, unused);
+            // (The unweighted form writes no weights' rows.)
+            fillOffsetRows<W, V + 1, false>(g, offsetHere, j0, j1, sampleRows, sampleRows);
             const double* entering = enteringRun(g, j0 + shortest - 1, j1 - j0, enteringBuffer);
             for (; i + W <= j1; i += W) {
                 const double* row = sampleRows + (i - j0) * S;

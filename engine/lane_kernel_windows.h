@@ -48,7 +48,10 @@
 // cost follows the number of far streams, not the pass they are in), and
 // settling once per stretch of rows where each lane reads a mirrored
 // stretch from instead of load by load (an upper bound, every mirrored
-// read made a plain one, gained under 10 ms on the long pass).
+// read made a plain one, gained under 10 ms on the long pass). What did
+// gain: running a ladder's lanes shifted in time, so that they share their
+// streams (lane_kernel_shifted_windows.h; about 12 % on the pass of 512 to
+// 65536, 8 % on the long one).
 #ifndef ENGINE_LANE_KERNEL_WINDOWS_H
 #define ENGINE_LANE_KERNEL_WINDOWS_H
 
