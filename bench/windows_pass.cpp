@@ -21,8 +21,17 @@
 
 namespace {
 
+// A hash of each window's chunks in their order, so that the digest does
+// not depend on how a pass interleaves its windows' chunks.
 struct Digest {
-    std::uint64_t sum = 0;
+    std::vector<std::uint64_t> lanes;
+    std::uint64_t sum() const
+    {
+        std::uint64_t h = 0;
+        for (const std::uint64_t lane : lanes)
+            h = (h ^ lane) * 0x100000001b3ULL;
+        return h;
+    }
 };
 
 void digestChunk(void* context, const engine::WindowChunk& chunk)
@@ -30,7 +39,10 @@ void digestChunk(void* context, const engine::WindowChunk& chunk)
     auto& digest = *static_cast<Digest*>(context);
     // Light enough to leave the kernel's time as it is: the flags, and
     // of the values the chunk's last.
-    std::uint64_t h = digest.sum;
+    const auto lane = static_cast<std::size_t>(chunk.lane);
+    if (digest.lanes.size() <= lane)
+        digest.lanes.resize(lane + 1);
+    std::uint64_t h = digest.lanes[lane];
     std::uint64_t bits;
     std::memcpy(&bits, &chunk.values[(chunk.end - 1 - chunk.first + 2) * chunk.valueStride], sizeof bits);
     h = (h ^ bits) * 0x100000001b3ULL;
@@ -39,7 +51,7 @@ void digestChunk(void* context, const engine::WindowChunk& chunk)
     for (std::int64_t b = 0; b < blocks; ++b)
         flags = (flags << 1 | flags >> 63) ^ static_cast<std::uint64_t>(chunk.flags[b * chunk.flagStride]);
     h = (h ^ flags) * 0x100000001b3ULL;
-    digest.sum = h;
+    digest.lanes[lane] = h;
 }
 
 }  // namespace
@@ -83,6 +95,7 @@ int main(int argc, char** argv)
         Digest digest;
         for (int r = 0; r <= repeats; ++r) {
             Digest d;
+            d.lanes.reserve(n + first);
             const auto start = std::chrono::steady_clock::now();
             engine::stepStatisticWindows(signal.data(), nullptr, count, group, bound, digestChunk, &d, scratch);
             const auto stop = std::chrono::steady_clock::now();
@@ -93,7 +106,7 @@ int main(int argc, char** argv)
         std::sort(times.begin(), times.end());
         std::printf("windows %d..%d (%zu): median %.2f ms (min %.2f, max %.2f) digest %016llx\n", group.front(),
                     group.back(), n, times[times.size() / 2], times.front(), times.back(),
-                    static_cast<unsigned long long>(digest.sum));
+                    static_cast<unsigned long long>(digest.sum()));
         first += n;
     }
     return 0;

@@ -48,7 +48,10 @@
 // cost follows the number of far streams, not the pass they are in), and
 // settling once per stretch of rows where each lane reads a mirrored
 // stretch from instead of load by load (an upper bound, every mirrored
-// read made a plain one, gained under 10 ms on the long pass).
+// read made a plain one, gained under 10 ms on the long pass). What did
+// gain: running a ladder's lanes shifted in time, so that they share their
+// streams (lane_kernel_shifted_windows.h; about 12 % on the pass of 512 to
+// 65536, 8 % on the long one).
 #ifndef ENGINE_LANE_KERNEL_WINDOWS_H
 #define ENGINE_LANE_KERNEL_WINDOWS_H
 
@@ -358,11 +361,22 @@ struct WeightedWindowChains {
 // Rows of the output buffer: the chunk's positions and the two before them.
 constexpr std::size_t windowOutputRows = static_cast<std::size_t>(WINDOW_CHUNK) + 8;
 
+// The unweighted pass with its lanes shifted in time to share their
+// streams, where that pays (lane_kernel_shifted_windows.h).
+inline bool windowsRunShifted(const WindowGroup& g, int vectors);
+template <int W, int V>
+LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows);
+
 template <int W, int V, class Chains>
 LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
 {
     constexpr int G = W * V;
     constexpr bool weighted = !std::is_same_v<Chains, UnweightedWindowChains<W, V>>;
+    if constexpr (!weighted)
+        if (windowsRunShifted(g, V)) {
+            runShiftedWindowGroup<W, V>(g, rows);
+            return;
+        }
     using T = typename Vector<W>::type;
     constexpr std::size_t stream = static_cast<std::size_t>(WINDOW_ROWS) * G;
     double* eRows = rows;
@@ -467,6 +481,8 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
 }
 
 }  // namespace engine::lanes
+
+#include "lane_kernel_shifted_windows.h"
 
 #undef LANES_UNROLL
 #undef LANES_INLINE

@@ -171,7 +171,15 @@ TEST_P(WindowCandidates, ValuesAreStepStatisticsAtEveryPosition)
     for (const bool weighted : {false, true}) {
         for (const std::int32_t count : {2, 5, 130, 1027}) {
             SCOPED_TRACE((weighted ? "weighted, " : "unweighted, ") + std::to_string(count) + " samples");
-            const std::vector<double> x = random.signal(static_cast<std::size_t>(count));
+            // Levels with noise, rounded to ties at odd lengths, NaN-free; the
+        // first sample far below, so that every window rises into position 1.
+        std::vector<double> x(static_cast<std::size_t>(count));
+        double level = 0.0;
+        for (double& v : x) {
+            level = random.chance(0.001) ? random.real(-5.0, 5.0) : level;
+            v = count % 2 != 0 ? std::round(level + random.real(-2.0, 2.0)) : level + random.real(-2.0, 2.0);
+        }
+        x[0] = -20.0;
             const std::vector<double> w = weighted ? random.weights(static_cast<std::size_t>(count))
                                                    : std::vector<double>();
             std::vector<std::int32_t> windows;
@@ -194,6 +202,108 @@ TEST_P(WindowCandidates, ValuesAreStepStatisticsAtEveryPosition)
             }
         }
     }
+}
+
+// Long windows, whose passes run with their lanes shifted in time (every
+// window longer than the pass's shortest by a multiple of 512, the chunk):
+// each chunk exactly as WindowChunk describes it, read as the consumer
+// reads it. Values of the chunk and its two before, stepStatistic's bit for
+// bit; every block the consumer reads flagged exactly at the candidates
+// (or all ones where it reaches the last position), summary bits exactly
+// where flags are set and none past the blocks read; chunks of a window
+// one after the other, 512 positions each but the last, to the end.
+// Lengths where the lanes end in different chunks and at different places
+// of a block.
+TEST_P(WindowCandidates, LongWindowChunksAreExact)
+{
+    struct Window {
+        std::vector<double> values;
+        std::int64_t next = 1;  // the first position of the chunk expected next
+    };
+    struct Delivered {
+        const std::vector<std::vector<double>>* expected;
+        double bound;
+        std::vector<Window> windows;
+        std::vector<std::string> faults;
+    };
+    // Checks position by position; the first fault is the one to read.
+    const auto sink = [](void* context, const engine::WindowChunk& chunk) {
+        auto& d = *static_cast<Delivered*>(context);
+        const auto lane = static_cast<std::size_t>(chunk.lane);
+        const std::vector<double>& expected = (*d.expected)[lane];
+        const auto count = static_cast<std::int64_t>(expected.size());
+        const std::string where = "window " + std::to_string(lane) + ", chunk from " + std::to_string(chunk.first);
+        if (chunk.first != d.windows[lane].next || chunk.end != std::min<std::int64_t>(chunk.first + 512, count))
+            d.faults.push_back(where + ": chunk " + std::to_string(chunk.first) + ".." + std::to_string(chunk.end));
+        d.windows[lane].next = chunk.end;
+        const auto at = [&](std::int64_t p) { return chunk.values[(p - chunk.first + 2) * chunk.valueStride]; };
+        for (std::int64_t p = std::max<std::int64_t>(chunk.first - 2, 0); p < chunk.end; ++p)
+            if (!sameDouble(at(p), expected[static_cast<std::size_t>(p)]))
+                d.faults.push_back(where + ": value at " + std::to_string(p));
+        const std::int64_t read = (chunk.end - chunk.first + chunk.block - 1) / chunk.block;
+        for (std::int64_t b = 0; b < (512 / chunk.block + 63) / 64 * 64; ++b) {
+            const std::int64_t flags = b < 512 / chunk.block ? chunk.flags[b * chunk.flagStride] : 0;
+            const bool summarised = (chunk.summary[b / 64 * chunk.flagStride] >> (b % 64) & 1) != 0;
+            std::int64_t candidates = 0;
+            const std::int64_t from = chunk.first - 1 + b * chunk.block;
+            for (std::int64_t t = 0; t < chunk.block && from + t < chunk.end - 1 && b < read; ++t) {
+                const std::int64_t p = from + t;
+                const double x = expected[static_cast<std::size_t>(p)];
+                const double before = p > 0 ? expected[static_cast<std::size_t>(p - 1)] : 0.0;
+                const double after = expected[static_cast<std::size_t>(p + 1)];
+                const bool peak = x > 0 ? x > before && !(after > x) : x < before && !(after < x);
+                if (p > 0 && peak && std::fabs(x) >= d.bound)
+                    candidates |= std::int64_t{1} << t;
+            }
+            const bool open = b < read && flags == -1 && from + chunk.block > chunk.end - 1;
+            if (b < read ? flags != candidates && !open : summarised || flags != 0)
+                d.faults.push_back(where + ": flags of block " + std::to_string(b));
+            if (summarised != (b < read && flags != 0))
+                d.faults.push_back(where + ": summary bit of block " + std::to_string(b));
+        }
+    };
+    Random random(0x5a17ed);
+    engine::LaneScratch scratch;
+    const auto expectExact = [&](std::int32_t count, const std::vector<std::int32_t>& windows, double bound) {
+        SCOPED_TRACE(std::to_string(count) + " samples, " + std::to_string(windows.size()) + " windows from " +
+                     std::to_string(windows.front()) + ", bound " + std::to_string(bound));
+        // Levels with noise, rounded to ties at odd lengths, NaN-free; the
+        // first sample far below, so that every window rises into position 1.
+        std::vector<double> x(static_cast<std::size_t>(count));
+        double level = 0.0;
+        for (double& v : x) {
+            level = random.chance(0.001) ? random.real(-5.0, 5.0) : level;
+            v = count % 2 != 0 ? std::round(level + random.real(-2.0, 2.0)) : level + random.real(-2.0, 2.0);
+        }
+        x[0] = -20.0;
+        std::vector<std::vector<double>> expected(windows.size(), std::vector<double>(count));
+        for (std::size_t k = 0; k < windows.size(); ++k)
+            stepStatistic(x.data(), nullptr, count, windows[k], expected[k].data());
+        Delivered d{&expected, bound, std::vector<Window>(windows.size()), {}};
+        ASSERT_EQ(engine::stepStatisticWindows(x.data(), nullptr, count, windows, bound, sink, &d, scratch, GetParam()),
+                  0);
+        for (std::size_t k = 0; k < windows.size(); ++k)
+            EXPECT_EQ(d.windows[k].next, count) << "window " << windows[k] << " handed over up to";
+        EXPECT_TRUE(d.faults.empty()) << d.faults.size() << " faults, the first: " << d.faults.front();
+    };
+    const auto ladder = [](std::int32_t from, std::int32_t to) {
+        std::vector<std::int32_t> windows;
+        for (std::int32_t n = from; n <= to; n *= 2)
+            windows.push_back(n);
+        return windows;
+    };
+    // Ladders to an eighth of the trace run shifted (at bound 0 too, where
+    // position 0, of value 0, would pass the test of a trough but for the
+    // lane's start); to a quarter and beyond, and other lists, not.
+    for (const std::int32_t count : {4099, 6001, 8193, 12290, 40000, 70001, 262147}) {
+        for (const double bound : {0.5, 0.0})
+            expectExact(count, ladder(512, std::max(1024, count / 8)), bound);
+        expectExact(count, ladder(512, count / 4), 0.5);
+        expectExact(count, ladder(512, count), 0.5);
+        expectExact(count, {1536, 1024, 2560, 1024, 512}, 0.5);
+    }
+    // Traces beyond the caches run shifted to a quarter of the trace.
+    expectExact((1 << 22) + 3, ladder(1 << 16, 1 << 20), 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, WindowCandidates, ::testing::ValuesIn(CONCRETE_KERNELS), kernelName);
