@@ -100,7 +100,6 @@ LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
     // slot k + 1 (lane k + 1's moving one); a vector more than the lanes.
     constexpr int S = G + W;
     using T = typename Vector<W>::type;
-    using M = typename Bits<W>::type;
     double* sampleRows = rows;
     double* outputs = rows + 4 * static_cast<std::size_t>(WINDOW_ROWS) * G;
     auto* flags = reinterpret_cast<std::int64_t*>(outputs + windowOutputRows * G);
@@ -177,24 +176,8 @@ LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
                     for (int v = 0; v < V; ++v)
                         r[v][t] = shiftedStep<T>(difference[v], q[v], e, row + t * S + v * W + 1, row + t * S + v * W);
                 }
-                const std::int64_t block = (i - t0) / W;
-                LANES_UNROLL
-                for (int v = 0; v < V; ++v) {
-                    const M one = M{} + 1;
-                    auto found = tests[v].next(r[v][0], upBound, downBound) & one;
-                    LANES_UNROLL
-                    for (int t = 1; t < W; ++t)
-                        found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
-                    std::memcpy(flags + block * G + v * W, &found, sizeof found);
-                    M flagged;
-                    std::int64_t* word = summary + block / 64 * G + v * W;
-                    std::memcpy(&flagged, word, sizeof flagged);
-                    flagged |= anyBit<W>(found) << (block % 64);
-                    std::memcpy(word, &flagged, sizeof flagged);
-                    LANES_UNROLL
-                    for (int t = 0; t < W; ++t)
-                        store(outputs + (2 + i - t0 + t) * G + v * W, r[v][t]);
-                }
+                recordBlock<W, V>(tests, r, (i - t0) / W, upBound, downBound, flags, summary,
+                                  outputs + (2 + i - t0) * G);
             }
             // The last times, fewer than W: only at the end of the lanes
             // with the longest shift, whose block is looked at whole.

@@ -268,6 +268,37 @@ struct CandidateTest {
     }
 };
 
+// One block of W positions of every lane (values r[v][t] for the block's
+// positions, lane v * W + t): the candidates among the positions before
+// each, whose neighbours after are known now, into the block's flags (bit t
+// of a lane's flags for the position t before the block's t-th) and their
+// summary bit, and the values into the output rows from `out` on.
+template <int W, int V, class T>
+LANES_INLINE void recordBlock(CandidateTest<W> (&tests)[V], const T (&r)[V][W], std::int64_t block,
+                              double upBound, double downBound, std::int64_t* flags, std::int64_t* summary,
+                              double* out)
+{
+    constexpr int G = W * V;
+    using M = typename Bits<W>::type;
+    LANES_UNROLL
+    for (int v = 0; v < V; ++v) {
+        const M one = M{} + 1;
+        auto found = tests[v].next(r[v][0], upBound, downBound) & one;
+        LANES_UNROLL
+        for (int t = 1; t < W; ++t)
+            found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
+        std::memcpy(flags + block * G + v * W, &found, sizeof found);
+        M flagged;
+        std::int64_t* word = summary + block / 64 * G + v * W;
+        std::memcpy(&flagged, word, sizeof flagged);
+        flagged |= anyBit<W>(found) << (block % 64);
+        std::memcpy(word, &flagged, sizeof flagged);
+        LANES_UNROLL
+        for (int t = 0; t < W; ++t)
+            store(out + t * G + v * W, r[v][t]);
+    }
+}
+
 // The two chains, now with a window per lane. Rows: e (leaving) and d
 // (entering), G doubles per position; the moving sample comes broadcast.
 template <int W, int V>
@@ -433,28 +464,8 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
                         r[v][t] = chains.step(v, dRows + at, eRows + at, dwRows + at, ewRows + at, moving,
                                               movingWeight);
                 }
-                const std::int64_t block = (i - i0) / W;
-                LANES_UNROLL
-                for (int v = 0; v < V; ++v) {
-                    // The candidates among positions i - 1 .. i + W - 2, whose
-                    // neighbours after are known now: bit t of a lane's flags
-                    // for position i - 1 + t.
-                    using M = typename Bits<W>::type;
-                    const M one = M{} + 1;
-                    auto found = tests[v].next(r[v][0], upBound, downBound) & one;
-                    LANES_UNROLL
-                    for (int t = 1; t < W; ++t)
-                        found |= (tests[v].next(r[v][t], upBound, downBound) & one) << t;
-                    std::memcpy(flags + block * G + v * W, &found, sizeof found);
-                    M flagged;
-                    std::int64_t* word = summary + block / 64 * G + v * W;
-                    std::memcpy(&flagged, word, sizeof flagged);
-                    flagged |= anyBit<W>(found) << (block % 64);
-                    std::memcpy(word, &flagged, sizeof flagged);
-                    LANES_UNROLL
-                    for (int t = 0; t < W; ++t)
-                        store(outputs + (2 + i - i0 + t) * G + v * W, r[v][t]);
-                }
+                recordBlock<W, V>(tests, r, (i - i0) / W, upBound, downBound, flags, summary,
+                                  outputs + (2 + i - i0) * G);
             }
             // The last positions of the trace, fewer than W: their block is
             // looked at whole (all flags set, which no W bits of positions are).
