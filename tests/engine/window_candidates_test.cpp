@@ -20,6 +20,20 @@ namespace {
 using namespace testsupport;
 using engine::LaneKernel;
 
+// Levels with noise, rounded to ties at odd lengths, NaN-free; the first
+// sample far below, so that every window rises into position 1.
+std::vector<double> levelsWithTies(Random& random, std::int32_t count)
+{
+    std::vector<double> x(static_cast<std::size_t>(count));
+    double level = 0.0;
+    for (double& v : x) {
+        level = random.chance(0.001) ? random.real(-5.0, 5.0) : level;
+        v = count % 2 != 0 ? std::round(level + random.real(-2.0, 2.0)) : level + random.real(-2.0, 2.0);
+    }
+    x[0] = -20.0;
+    return x;
+}
+
 struct Trace {
     std::vector<double> z;
     std::vector<double> weights;  // empty: unweighted
@@ -171,15 +185,7 @@ TEST_P(WindowCandidates, ValuesAreStepStatisticsAtEveryPosition)
     for (const bool weighted : {false, true}) {
         for (const std::int32_t count : {2, 5, 130, 1027}) {
             SCOPED_TRACE((weighted ? "weighted, " : "unweighted, ") + std::to_string(count) + " samples");
-            // Levels with noise, rounded to ties at odd lengths, NaN-free; the
-        // first sample far below, so that every window rises into position 1.
-        std::vector<double> x(static_cast<std::size_t>(count));
-        double level = 0.0;
-        for (double& v : x) {
-            level = random.chance(0.001) ? random.real(-5.0, 5.0) : level;
-            v = count % 2 != 0 ? std::round(level + random.real(-2.0, 2.0)) : level + random.real(-2.0, 2.0);
-        }
-        x[0] = -20.0;
+            const std::vector<double> x = levelsWithTies(random, count);
             const std::vector<double> w = weighted ? random.weights(static_cast<std::size_t>(count))
                                                    : std::vector<double>();
             std::vector<std::int32_t> windows;
@@ -267,15 +273,7 @@ TEST_P(WindowCandidates, LongWindowChunksAreExact)
     const auto expectExact = [&](std::int32_t count, const std::vector<std::int32_t>& windows, double bound) {
         SCOPED_TRACE(std::to_string(count) + " samples, " + std::to_string(windows.size()) + " windows from " +
                      std::to_string(windows.front()) + ", bound " + std::to_string(bound));
-        // Levels with noise, rounded to ties at odd lengths, NaN-free; the
-        // first sample far below, so that every window rises into position 1.
-        std::vector<double> x(static_cast<std::size_t>(count));
-        double level = 0.0;
-        for (double& v : x) {
-            level = random.chance(0.001) ? random.real(-5.0, 5.0) : level;
-            v = count % 2 != 0 ? std::round(level + random.real(-2.0, 2.0)) : level + random.real(-2.0, 2.0);
-        }
-        x[0] = -20.0;
+        const std::vector<double> x = levelsWithTies(random, count);
         std::vector<std::vector<double>> expected(windows.size(), std::vector<double>(count));
         for (std::size_t k = 0; k < windows.size(); ++k)
             stepStatistic(x.data(), nullptr, count, windows[k], expected[k].data());
