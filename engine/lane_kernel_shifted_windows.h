@@ -182,11 +182,7 @@ LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
             // The last times, fewer than W: only at the end of the lanes
             // with the longest shift, whose block is looked at whole.
             if (i < j1)
-                for (int k = 0; k < G; ++k) {
-                    const std::int64_t block = (i - t0) / W;
-                    flags[block * G + k] = -1;
-                    summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
-                }
+                markBlockWhole<G>((i - t0) / W, flags, summary);
             for (; i < j1; ++i) {
                 const double* row = sampleRows + (i - j0) * S;
                 LANES_UNROLL

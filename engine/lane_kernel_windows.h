@@ -299,6 +299,17 @@ LANES_INLINE void recordBlock(CandidateTest<W> (&tests)[V], const T (&r)[V][W], 
     }
 }
 
+// Block `block` of every lane to be looked at whole: all its flags set,
+// which no W bits of positions are, and its summary bit.
+template <int G>
+LANES_INLINE void markBlockWhole(std::int64_t block, std::int64_t* flags, std::int64_t* summary)
+{
+    for (int k = 0; k < G; ++k) {
+        flags[block * G + k] = -1;
+        summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
+    }
+}
+
 // The two chains, now with a window per lane. Rows: e (leaving) and d
 // (entering), G doubles per position; the moving sample comes broadcast.
 template <int W, int V>
@@ -470,11 +481,7 @@ LANES_INLINE void runWindowGroup(const WindowGroup& g, double* rows)
             // The last positions of the trace, fewer than W: their block is
             // looked at whole (all flags set, which no W bits of positions are).
             if (i < j1)
-                for (int k = 0; k < G; ++k) {
-                    const std::int64_t block = (i - i0) / W;
-                    flags[block * G + k] = -1;
-                    summary[block / 64 * G + k] |= std::int64_t{1} << (block % 64);
-                }
+                markBlockWhole<G>((i - i0) / W, flags, summary);
             for (; i < j1; ++i) {
                 const std::int64_t at = (i - j0) * G;
                 const double moving = weighted ? g.signal[i - 1] * g.weights[i - 1] : g.signal[i - 1];

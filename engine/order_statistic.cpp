@@ -294,16 +294,6 @@ double largestBelow(const Selection& s, double bound)
     return largest;
 }
 
-// The largest of values[0, size) (not NaN, size >= 1).
-double largestOf(const double* values, std::size_t size)
-{
-    double largest = values[0];
-    for (std::size_t i = 1; i < size; ++i) {
-        largest = values[i] > largest ? values[i] : largest;
-    }
-    return largest;
-}
-
 // The k-th from its bracket's counts, where it is lo or hi; and the
 // (k-1)-th where asked for: the same end unless the k-th is the first
 // value equal to it.
@@ -355,7 +345,7 @@ double selectBetween(const Selection& s, const Bracket& b, double* between, std:
     }
     std::nth_element(between, between + r, between + copied);
     if (previous != nullptr) {
-        *previous = largestOf(between, r);
+        *previous = *std::max_element(between, between + r);
     }
     return between[r];
 }
@@ -392,7 +382,7 @@ double selectAmongAll(const Selection& s, std::vector<double>& work, bool observ
     }
     std::nth_element(all, all + (s.k - 1), all + s.count);
     if (s.previous != nullptr) {
-        *s.previous = largestOf(all, s.k - 1);
+        *s.previous = *std::max_element(all, all + (s.k - 1));
     }
     return all[s.k - 1];
 }
