@@ -533,7 +533,7 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
                  plainFirst, plainSecond, trimmedMeanSquare(trace, breakpoints, 3, WITHIN_FIT, scratch, unused)))) {
             const NoiseEstimate extrapolated = extrapolatedToLagZero(trace, scratch);
             if (extrapolated.extrapolated) {
-                return extrapolated;
+                return weightShapeNoise(trace, {}, extrapolated);
             }
         }
     }
@@ -542,7 +542,7 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
     estimate.correlation = rho;
     estimate.sigma = std::sqrt(first / (1.0 - rho));
-    return estimate;
+    return weightShapeNoise(trace, breakpoints, estimate);
 }
 
 NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
@@ -574,7 +574,62 @@ NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std:
     if (excess > DENSE_STEPS_EVIDENCE * first * std::sqrt(2.0 / pairs) &&
         added - rho * excess > DENSE_STEPS_EVIDENCE * first * std::sqrt(6.0 / pairs) &&
         added < excess * (4.0 / 3.0)) {
-        return extrapolatedToLagZero(trace, scratch);
+        return weightShapeNoise(trace, {}, extrapolatedToLagZero(trace, scratch));
+    }
+    return estimate;
+}
+
+namespace {
+
+// The standard errors by which kappa must exceed the estimate before it
+// replaces it (weightShapeNoise).
+constexpr double WEIGHT_SHAPE_EVIDENCE = 3.0;
+
+}  // namespace
+
+// kappa = sum w_j^2 u_j / sum w_j over the samples j whose neighbours lie in
+// its segment, all three entering the fit (noise_estimate.h). The variance
+// of the sum of x_j = w_j^2 u_j is at most 5/3 of the sum of the x_j^2: each
+// has E[x_j^2] >= 3 w_j^4 s_j^4, and neighbours' covariances, w_j^2
+// w_{j+1}^2 s_j^2 s_{j+1}^2 (none beyond), add at most 2/3 of that; so the
+// standard error taken errs on the large side, and steps, which raise the
+// x_j^2, raise it too.
+NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                               NoiseEstimate estimate)
+{
+    if (trace.weights.empty() || !(estimate.sigma > 0.0)) {
+        return estimate;
+    }
+    const double* z = trace.z;
+    const double* w = trace.weights.data();
+    double sum = 0.0;
+    double weight = 0.0;
+    double squares = 0.0;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = 0.0;
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        for (std::int64_t j = begin + 1; j + 1 < end; ++j) {
+            if (!(w[j - 1] > 0.0 && w[j] > 0.0 && w[j + 1] > 0.0)) {
+                continue;
+            }
+            const double x = (w[j] * w[j]) * ((z[j] - z[j - 1]) * (z[j] - z[j + 1]));
+            sum = sum + x;
+            squares = squares + x * x;
+            weight = weight + w[j];
+            lowest = std::min(lowest, w[j]);
+            highest = std::max(highest, w[j]);
+        }
+    }
+    if (!(weight > 0.0) || !(lowest < highest)) {
+        return estimate;  // no triple, or weights all equal: nothing off in their shape
+    }
+    const double shrink = (1.0 - estimate.correlation) * (1.0 - estimate.correlation);
+    const double kappa = sum / weight / shrink;
+    const double error = std::sqrt(squares * (5.0 / 3.0)) / weight / shrink;
+    if (kappa - estimate.sigma * estimate.sigma > WEIGHT_SHAPE_EVIDENCE * error) {
+        estimate.sigma = std::sqrt(kappa);
     }
     return estimate;
 }

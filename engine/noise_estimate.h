@@ -40,6 +40,26 @@
 // lag that adds more than correlation would, about as much as steps do,
 // not the growing additions of a smooth swing; each test by three of its
 // standard errors, so that step-free noise passes both about once in 10^6.
+//
+// Weights whose shape is off. The penalty and the step statistic see the
+// noise through weighted means: a split between long segments lowers the
+// weighted squares by about kappa = sum w_j (w_j s_j^2) / sum w_j (s_j^2 the
+// true variance of sample j), which is sigma^2 where the weights are the
+// inverse variances (w_j s_j^2 = sigma^2) or off from them by a constant
+// factor. Weights off in shape (white noise, weights from 1/4 to 4, say)
+// give a larger kappa, while the differences d_j / sqrt(1/w_j + 1/w_{j+1})
+// see a mean of w_j s_j^2 that leans to the small weights, and the trimming
+// (a scale mixture has longer tails than its moment assumes) lowers it more:
+// too small a penalty, and false steps, most of all where a drift makes many
+// small ones cheap. The product of a sample's two differences,
+// u_j = (z_j - z_{j-1})(z_j - z_{j+1}), has the expectation s_j^2 whatever
+// the levels (steps at least two samples apart add to its variance, not to
+// its mean), and so kappa = sum w_j^2 u_j / sum w_j exactly for independent
+// noise (the weighted form of the lag-0 extrapolation 2 V_1 - V_2;
+// correlated noise gives s_j^2 (1 - rho)^2). Where the weights are not all
+// equal and kappa exceeds the estimate by more than three of its standard
+// errors, sigma^2 is taken from it (`weightShapeNoise`): matched weights
+// pass that about once in 10^3, and then by little.
 #ifndef ENGINE_NOISE_ESTIMATE_H
 #define ENGINE_NOISE_ESTIMATE_H
 
@@ -71,6 +91,12 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
 // no correlation; else sigma 0.
 NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                               std::vector<double>& scratch);
+
+// The estimate raised to kappa (see above) where the weights are not all
+// equal and kappa, within the segments between `breakpoints`, exceeds it by
+// more than three of its standard errors; else as it is.
+NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                               NoiseEstimate estimate);
 
 // How much of the squares a trimmed mean square keeps, and the mean of a
 // squared standard normal variable within the same lower quantile.
