@@ -1,5 +1,6 @@
 #include "noise_estimate.h"
 
+#include "exact_math.h"
 #include "order_statistic.h"
 
 #include <algorithm>
@@ -581,25 +582,28 @@ NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std:
 
 namespace {
 
-// The standard errors by which kappa must exceed the estimate before it
-// replaces it (weightShapeNoise).
+// The standard errors by which the lag-1 products must part from what the
+// estimate expects of them before the products replace it (weightShapeNoise).
 constexpr double WEIGHT_SHAPE_EVIDENCE = 3.0;
 
-}  // namespace
+// The weighted products of lag `lag`: U = sum w_j^2 u_j / sum w_j, u_j =
+// (z_j - z_{j-lag})(z_j - z_{j+lag}), over the samples j whose partners lie
+// in its segment, all three entering the fit; in `error` the standard error
+// of U. The variance of the sum of x_j = w_j^2 u_j is at most 5/3 of the sum
+// of the x_j^2 for independent noise: each has E[x_j^2] >= 3 w_j^4 s_j^4,
+// and the covariances of neighbours, w_j^2 w_{j+lag}^2 s_j^2 s_{j+lag}^2
+// (none beyond), add at most 2/3 of that; so the error errs on the large
+// side, and steps, which raise the x_j^2, raise it too. `equal`: the
+// weights of all those samples are equal.
+struct WeightedProducts {
+    double mean = 0.0;
+    double error = 0.0;
+    bool equal = true;
+};
 
-// kappa = sum w_j^2 u_j / sum w_j over the samples j whose neighbours lie in
-// its segment, all three entering the fit (noise_estimate.h). The variance
-// of the sum of x_j = w_j^2 u_j is at most 5/3 of the sum of the x_j^2: each
-// has E[x_j^2] >= 3 w_j^4 s_j^4, and neighbours' covariances, w_j^2
-// w_{j+1}^2 s_j^2 s_{j+1}^2 (none beyond), add at most 2/3 of that; so the
-// standard error taken errs on the large side, and steps, which raise the
-// x_j^2, raise it too.
-NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
-                               NoiseEstimate estimate)
+WeightedProducts weightedProducts(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                                  std::int64_t lag)
 {
-    if (trace.weights.empty() || !(estimate.sigma > 0.0)) {
-        return estimate;
-    }
     const double* z = trace.z;
     const double* w = trace.weights.data();
     double sum = 0.0;
@@ -610,11 +614,11 @@ NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std
     for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
         const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
         const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
-        for (std::int64_t j = begin + 1; j + 1 < end; ++j) {
-            if (!(w[j - 1] > 0.0 && w[j] > 0.0 && w[j + 1] > 0.0)) {
+        for (std::int64_t j = begin + lag; j + lag < end; ++j) {
+            if (!(w[j - lag] > 0.0 && w[j] > 0.0 && w[j + lag] > 0.0)) {
                 continue;
             }
-            const double x = (w[j] * w[j]) * ((z[j] - z[j - 1]) * (z[j] - z[j + 1]));
+            const double x = (w[j] * w[j]) * ((z[j] - z[j - lag]) * (z[j] - z[j + lag]));
             sum = sum + x;
             squares = squares + x * x;
             weight = weight + w[j];
@@ -622,14 +626,41 @@ NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std
             highest = std::max(highest, w[j]);
         }
     }
-    if (!(weight > 0.0) || !(lowest < highest)) {
-        return estimate;  // no triple, or weights all equal: nothing off in their shape
+    WeightedProducts products;
+    if (weight > 0.0) {
+        products.mean = sum / weight;
+        products.error = std::sqrt(squares * (5.0 / 3.0)) / weight;
+        products.equal = !(lowest < highest);
     }
-    const double shrink = (1.0 - estimate.correlation) * (1.0 - estimate.correlation);
-    const double kappa = sum / weight / shrink;
-    const double error = std::sqrt(squares * (5.0 / 3.0)) / weight / shrink;
-    if (kappa - estimate.sigma * estimate.sigma > WEIGHT_SHAPE_EVIDENCE * error) {
-        estimate.sigma = std::sqrt(kappa);
+    return products;
+}
+
+}  // namespace
+
+// The products against the estimate (noise_estimate.h).
+NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                               NoiseEstimate estimate)
+{
+    if (trace.weights.empty() || !(estimate.sigma > 0.0)) {
+        return estimate;
     }
-    return estimate;
+    const WeightedProducts first = weightedProducts(trace, breakpoints, 1);
+    if (first.equal || !(first.mean > 0.0)) {
+        return estimate;  // weights all equal (nothing off in their shape), or no triple
+    }
+    // AR(1) noise: U_1 = sigma^2 (1 - rho)^2.
+    const double expected = estimate.sigma * estimate.sigma * (1.0 - estimate.correlation) * (1.0 - estimate.correlation);
+    if (!(magnitude(first.mean - expected) > WEIGHT_SHAPE_EVIDENCE * first.error)) {
+        return estimate;
+    }
+    // U_2 / U_1 = (1 + rho)^2; the allowance and the bound as for the
+    // differences.
+    const WeightedProducts second = weightedProducts(trace, breakpoints, 2);
+    const double ratio = second.mean / first.mean;
+    double rho = ratio > 0.0 ? std::sqrt(ratio) - 1.0 - CORRELATION_ALLOWANCE : 0.0;
+    rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
+    NoiseEstimate products = estimate;
+    products.correlation = rho;
+    products.sigma = std::sqrt(first.mean / ((1.0 - rho) * (1.0 - rho)));
+    return products;
 }
