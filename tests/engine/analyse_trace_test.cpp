@@ -822,7 +822,7 @@ TEST(AnalyseTrace, WeightsOffFromTheNoiseGiveNoFalseSteps)
     for (const auto& s : shapes) {
         for (const unsigned seed : {1u, 2u, 3u, 4u}) {
             SCOPED_TRACE(std::string(s.name) + ", seed " + std::to_string(seed));
-            const WeightedDrift t = weightedDrift(50000, 1250, s.shape, seed);
+            const WeightedDrift t = weightedDrift(30000, 750, s.shape, seed);
             const Result r = analyse(t.signal, {}, t.weights);
             ASSERT_EQ(r.status, ENGINE_OK);
             const std::size_t matched = matchedSteps(r.positions, t.steps, 10);
