@@ -543,7 +543,7 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
     rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
     estimate.correlation = rho;
     estimate.sigma = std::sqrt(first / (1.0 - rho));
-    return weightShapeNoise(trace, breakpoints, estimate);
+    return estimate;
 }
 
 NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
@@ -594,7 +594,7 @@ constexpr double WEIGHT_SHAPE_EVIDENCE = 3.0;
 // and the covariances of neighbours, w_j^2 w_{j+lag}^2 s_j^2 s_{j+lag}^2
 // (none beyond), add at most 2/3 of that; so the error errs on the large
 // side, and steps, which raise the x_j^2, raise it too. `equal`: the
-// weights of all those samples are equal.
+// weights of all those samples are equal. The outliers' samples come last.
 struct WeightedProducts {
     double mean = 0.0;
     double error = 0.0;
@@ -625,6 +625,24 @@ WeightedProducts weightedProducts(const PreparedTrace& trace, const std::vector<
             lowest = std::min(lowest, w[j]);
             highest = std::max(highest, w[j]);
         }
+    }
+    // Lone outliers left out of the fit count as if they stood at the bound
+    // that made them ones (as for the differences): u_j at most the bound
+    // squared, with the outlier's weight.
+    const double outlierSquare = trace.outlierBound * trace.outlierBound;
+    for (std::size_t m = 0; m < trace.outliers.size(); ++m) {
+        const std::int64_t j = trace.outliers[m];
+        if (j - lag < 0 || j + lag >= trace.count || !(w[j - lag] > 0.0 && w[j + lag] > 0.0) ||
+            segmentOf(breakpoints, j - lag) != segmentOf(breakpoints, j + lag)) {
+            continue;
+        }
+        const double a = trace.outlierWeights[m];
+        const double x = (a * a) * std::min((z[j] - z[j - lag]) * (z[j] - z[j + lag]), outlierSquare);
+        sum = sum + x;
+        squares = squares + x * x;
+        weight = weight + a;
+        lowest = std::min(lowest, a);
+        highest = std::max(highest, a);
     }
     WeightedProducts products;
     if (weight > 0.0) {

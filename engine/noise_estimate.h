@@ -63,6 +63,11 @@
 // expects of it, sigma^2 (1 - rho)^2, by more than three of its standard
 // errors, sigma and rho are taken from U_1 and U_2 (`weightShapeNoise`):
 // matched weights pass that about once in 10^3, and then differ by little.
+// Only within a fit (the analysis asks after each segmentation, and the
+// estimates from all pairs ask themselves): before any fit the lone outliers
+// are not known yet, and the products, which set nothing aside, would take
+// them in whole (a fifth is set aside there); within a fit they count at
+// the bound that made them outliers, as for the differences.
 #ifndef ENGINE_NOISE_ESTIMATE_H
 #define ENGINE_NOISE_ESTIMATE_H
 
