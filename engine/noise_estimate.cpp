@@ -672,13 +672,16 @@ NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std
         return estimate;
     }
     // U_2 / U_1 = (1 + rho)^2; the allowance and the bound as for the
-    // differences.
+    // differences, and sigma^2 = U_1 / ((1 - rho) (1 - rho less the
+    // allowance)), as the differences give it, V_1 / (1 - rho less the
+    // allowance) with V_1 = sigma^2 (1 - rho): the same long-run variance.
     const WeightedProducts second = weightedProducts(trace, breakpoints, 2);
     const double ratio = second.mean / first.mean;
-    double rho = ratio > 0.0 ? std::sqrt(ratio) - 1.0 - CORRELATION_ALLOWANCE : 0.0;
+    const double measured = ratio > 0.0 ? std::min(std::sqrt(ratio) - 1.0, MAX_CORRELATION) : 0.0;
+    double rho = measured - CORRELATION_ALLOWANCE;
     rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
     NoiseEstimate products = estimate;
     products.correlation = rho;
-    products.sigma = std::sqrt(first.mean / ((1.0 - rho) * (1.0 - rho)));
+    products.sigma = std::sqrt(first.mean / ((1.0 - measured) * (1.0 - rho)));
     return products;
 }
