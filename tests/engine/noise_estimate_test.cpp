@@ -334,13 +334,14 @@ TEST(NoiseEstimate, DenseStepsShowInThreeLagsWhereNoFitFoundThem)
 // estimate as it is.
 TEST(NoiseEstimate, WeightsOffInShapeGiveTheNoiseTheWeightedMeansSee)
 {
-    enum class Shape { Uniform, Alternating, Correlated, Matched };
+    enum class Shape { Uniform, Alternating, Correlated, Wide, Matched };
     const struct {
         Shape shape;
         const char* name;
     } cases[] = {{Shape::Uniform, "uniform"},
                  {Shape::Alternating, "alternating"},
                  {Shape::Correlated, "correlated"},
+                 {Shape::Wide, "from 1/100 to 100"},
                  {Shape::Matched, "matched"}};
     const std::int64_t count = 100000;
     for (const auto& c : cases) {
@@ -357,7 +358,9 @@ TEST(NoiseEstimate, WeightsOffInShapeGiveTheNoiseTheWeightedMeansSee)
             trace.weights.resize(z.size());
             double total = 0.0;
             for (std::size_t j = 0; j < z.size(); ++j) {
-                trace.weights[j] = c.shape == Shape::Alternating ? (j % 2 == 0 ? 1.0 : 4.0) : uniform(random);
+                trace.weights[j] = c.shape == Shape::Alternating ? (j % 2 == 0 ? 1.0 : 4.0)
+                                   : c.shape == Shape::Wide      ? std::pow(10.0, (uniform(random) - 0.25) / 3.75 * 4.0 - 2.0)
+                                                                 : uniform(random);
                 total = total + trace.weights[j];
             }
             double weight = 0.0;
