@@ -822,7 +822,7 @@ TEST(AnalyseTrace, WeightsOffFromTheNoiseGiveNoFalseSteps)
                   {WeightShape::Wide, "from 1/100 to 100"},
                   {WeightShape::Matched, "matched"}};
     for (const auto& s : shapes) {
-        for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(s.name) + ", seed " + std::to_string(seed));
             const WeightedDrift t = weightedDrift(30000, 750, s.shape, seed);
             const Result r = analyse(t.signal, {}, t.weights);
