@@ -17,7 +17,9 @@
 //     optimum is taken again, until it stands.
 //  6. Sigma and rho are taken again from the differences within the
 //     segments of that fit (with the noise setting sigma stays as given, and
-//     rho is taken where it is lower than before) and
+//     rho is taken where it is lower than before; where weights are off
+//     from the noise in shape, from the weighted products of differences,
+//     noise_estimate.h) and
 //     steps 5-6 repeat while they change by more than 1 %, eight times at most
 //     (a noise from all pairs, which no fit moves, is taken as it is).
 //  7. Drift: where the staircase climbs one way on sloping treads, levels and
@@ -347,6 +349,11 @@ Fit settledFit(TraceAnalysis& a, const std::vector<Candidate>& candidates, doubl
         // The same breakpoints as the round before give the same noise.
         if (round == 0 || fit.breakpoints != estimatedAt) {
             estimate = differenceNoise(a.trace, fit.breakpoints, a.work, setAside, unseenSteps);
+            // Weights off from the noise in shape (noise_estimate.h); an
+            // estimate from all pairs has been held against them already.
+            if (!estimate.extrapolated) {
+                estimate = weightShapeNoise(a.trace, fit.breakpoints, estimate);
+            }
             estimatedAt = fit.breakpoints;
         }
         const NoiseEstimate again = estimate;

@@ -1,5 +1,6 @@
 #include "noise_estimate.h"
 
+#include "exact_math.h"
 #include "order_statistic.h"
 
 #include <algorithm>
@@ -533,7 +534,7 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
                  plainFirst, plainSecond, trimmedMeanSquare(trace, breakpoints, 3, WITHIN_FIT, scratch, unused)))) {
             const NoiseEstimate extrapolated = extrapolatedToLagZero(trace, scratch);
             if (extrapolated.extrapolated) {
-                return extrapolated;
+                return weightShapeNoise(trace, {}, extrapolated);
             }
         }
     }
@@ -574,7 +575,113 @@ NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std:
     if (excess > DENSE_STEPS_EVIDENCE * first * std::sqrt(2.0 / pairs) &&
         added - rho * excess > DENSE_STEPS_EVIDENCE * first * std::sqrt(6.0 / pairs) &&
         added < excess * (4.0 / 3.0)) {
-        return extrapolatedToLagZero(trace, scratch);
+        return weightShapeNoise(trace, {}, extrapolatedToLagZero(trace, scratch));
     }
     return estimate;
+}
+
+namespace {
+
+// The standard errors by which the lag-1 products must part from what the
+// estimate expects of them before the products replace it (weightShapeNoise).
+constexpr double WEIGHT_SHAPE_EVIDENCE = 3.0;
+
+// The weighted products of lag `lag`: U = sum w_j^2 u_j / sum w_j, u_j =
+// (z_j - z_{j-lag})(z_j - z_{j+lag}), over the samples j whose partners lie
+// in its segment, all three entering the fit; in `error` the standard error
+// of U. The variance of the sum of x_j = w_j^2 u_j is at most 5/3 of the sum
+// of the x_j^2 for independent noise: each has E[x_j^2] >= 3 w_j^4 s_j^4,
+// and the covariances of neighbours, w_j^2 w_{j+lag}^2 s_j^2 s_{j+lag}^2
+// (none beyond), add at most 2/3 of that; so the error errs on the large
+// side, and steps, which raise the x_j^2, raise it too. `equal`: the
+// weights of all those samples are equal. The outliers' samples come last.
+struct WeightedProducts {
+    double mean = 0.0;
+    double error = 0.0;
+    bool equal = true;
+};
+
+WeightedProducts weightedProducts(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                                  std::int64_t lag)
+{
+    const double* z = trace.z;
+    const double* w = trace.weights.data();
+    double sum = 0.0;
+    double weight = 0.0;
+    double squares = 0.0;
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = 0.0;
+    for (std::size_t k = 0; k <= breakpoints.size(); ++k) {
+        const std::int64_t begin = k == 0 ? 0 : breakpoints[k - 1];
+        const std::int64_t end = k < breakpoints.size() ? breakpoints[k] : trace.count;
+        for (std::int64_t j = begin + lag; j + lag < end; ++j) {
+            if (!(w[j - lag] > 0.0 && w[j] > 0.0 && w[j + lag] > 0.0)) {
+                continue;
+            }
+            const double x = (w[j] * w[j]) * ((z[j] - z[j - lag]) * (z[j] - z[j + lag]));
+            sum = sum + x;
+            squares = squares + x * x;
+            weight = weight + w[j];
+            lowest = std::min(lowest, w[j]);
+            highest = std::max(highest, w[j]);
+        }
+    }
+    // Lone outliers left out of the fit count as if they stood at the bound
+    // that made them ones (as for the differences): u_j at most the bound
+    // squared, with the outlier's weight.
+    const double outlierSquare = trace.outlierBound * trace.outlierBound;
+    for (std::size_t m = 0; m < trace.outliers.size(); ++m) {
+        const std::int64_t j = trace.outliers[m];
+        if (j - lag < 0 || j + lag >= trace.count || !(w[j - lag] > 0.0 && w[j + lag] > 0.0) ||
+            segmentOf(breakpoints, j - lag) != segmentOf(breakpoints, j + lag)) {
+            continue;
+        }
+        const double a = trace.outlierWeights[m];
+        const double x = (a * a) * std::min((z[j] - z[j - lag]) * (z[j] - z[j + lag]), outlierSquare);
+        sum = sum + x;
+        squares = squares + x * x;
+        weight = weight + a;
+        lowest = std::min(lowest, a);
+        highest = std::max(highest, a);
+    }
+    WeightedProducts products;
+    if (weight > 0.0) {
+        products.mean = sum / weight;
+        products.error = std::sqrt(squares * (5.0 / 3.0)) / weight;
+        products.equal = !(lowest < highest);
+    }
+    return products;
+}
+
+}  // namespace
+
+// The products against the estimate (noise_estimate.h).
+NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                               NoiseEstimate estimate)
+{
+    if (trace.weights.empty() || !(estimate.sigma > 0.0)) {
+        return estimate;
+    }
+    const WeightedProducts first = weightedProducts(trace, breakpoints, 1);
+    if (first.equal || !(first.mean > 0.0)) {
+        return estimate;  // weights all equal (nothing off in their shape), or no triple
+    }
+    // AR(1) noise: U_1 = sigma^2 (1 - rho)^2.
+    const double expected = estimate.sigma * estimate.sigma * (1.0 - estimate.correlation) * (1.0 - estimate.correlation);
+    if (!(magnitude(first.mean - expected) > WEIGHT_SHAPE_EVIDENCE * first.error)) {
+        return estimate;
+    }
+    // U_2 / U_1 = (1 + rho)^2; the allowance and the bound as for the
+    // differences, and sigma^2 = U_1 / ((1 - rho) (1 - rho less the
+    // allowance)), as the differences give it, V_1 / (1 - rho less the
+    // allowance) with V_1 = sigma^2 (1 - rho): the same long-run variance.
+    const WeightedProducts second = weightedProducts(trace, breakpoints, 2);
+    const double ratio = second.mean / first.mean;
+    const double measured = ratio > 0.0 ? std::min(std::sqrt(ratio) - 1.0, MAX_CORRELATION) : 0.0;
+    double rho = measured - CORRELATION_ALLOWANCE;
+    rho = rho > 0.0 ? std::min(rho, MAX_CORRELATION) : 0.0;
+    NoiseEstimate products = estimate;
+    products.correlation = rho;
+    products.sigma = std::sqrt(first.mean / ((1.0 - measured) * (1.0 - rho)));
+    return products;
 }

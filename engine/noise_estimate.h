@@ -40,6 +40,34 @@
 // lag that adds more than correlation would, about as much as steps do,
 // not the growing additions of a smooth swing; each test by three of its
 // standard errors, so that step-free noise passes both about once in 10^6.
+//
+// Weights whose shape is off. The penalty and the step statistic see the
+// noise through weighted means: a split between long segments lowers the
+// weighted squares by about kappa = sum w_j (w_j s_j^2) / sum w_j (s_j^2 the
+// true variance of sample j), which is sigma^2 where the weights are the
+// inverse variances (w_j s_j^2 = sigma^2) or off from them by a constant
+// factor. Weights off in shape (white noise under weights from 1/4 to 4,
+// say) give a larger kappa, while the differences d_j / sqrt(1/w_j +
+// 1/w_{j+k}) see a mean of w_j s_j^2 that leans to the small weights, the
+// trimming lowers it more (a scale mixture has longer tails than the moment
+// assumes), and lags 1 and 2 pair different weights, which poses as a
+// correlation (alternating weights): a penalty too low, with false steps
+// (most of all where a drift makes many small ones cheap), or too high.
+// The product of a sample's two differences at lag k,
+// u_j = (z_j - z_{j-k})(z_j - z_{j+k}), has the expectation s_j^2 for
+// independent noise whatever the levels (steps at least 2k samples apart add
+// to its variance, not to its mean), so U_1 = sum w_j^2 u_j / sum w_j is
+// kappa (the weighted form of the lag-0 extrapolation 2 V_1 - V_2); AR(1)
+// noise gives U_k = sigma^2 (1 - rho^k)^2, so U_2 / U_1 = (1 + rho)^2.
+// Where the weights are not all equal and U_1 parts from what the estimate
+// expects of it, sigma^2 (1 - rho)^2, by more than three of its standard
+// errors, sigma and rho are taken from U_1 and U_2 (`weightShapeNoise`):
+// matched weights pass that about once in 10^3, and then differ by little.
+// Only within a fit (the analysis asks after each segmentation, and the
+// estimates from all pairs ask themselves): before any fit the lone outliers
+// are not known yet, and the products, which set nothing aside, would take
+// them in whole (a fifth is set aside there); within a fit they count at
+// the bound that made them outliers, as for the differences.
 #ifndef ENGINE_NOISE_ESTIMATE_H
 #define ENGINE_NOISE_ESTIMATE_H
 
@@ -71,6 +99,12 @@ NoiseEstimate differenceNoise(const PreparedTrace& trace, const std::vector<std:
 // no correlation; else sigma 0.
 NoiseEstimate denseStepsNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
                               std::vector<double>& scratch);
+
+// The estimate from the weighted products U_1 and U_2 (see above) within
+// the segments between `breakpoints`, where the weights are not all equal
+// and U_1 parts from what the estimate expects of it; else as it is.
+NoiseEstimate weightShapeNoise(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints,
+                               NoiseEstimate estimate);
 
 // How much of the squares a trimmed mean square keeps, and the mean of a
 // squared standard normal variable within the same lower quantile.

@@ -96,7 +96,12 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     'Weights'     one weight per sample, e.g. inverse noise variances,
 %                   finite and not negative (0 leaves a sample out). Only
 %                   their ratios matter; sigma is the noise of a sample of
-%                   average weight, and LEVELS are weighted means.
+%                   average weight, and LEVELS are weighted means. Weights
+%                   that are off from the noise in shape (nominal errors
+%                   on white noise, say) are allowed: sigma is then the
+%                   noise the weighted means see, sigma^2 = sum(w.^2 .*
+%                   s.^2) / sum(w) for true variances s.^2 and the weights
+%                   scaled to mean 1.
 %     'MaxSteps'    at most this many steps: the penalty is raised to the
 %                   smallest value at which the optimum has no more. A
 %                   whole number from 0, or Inf (default).

@@ -742,3 +742,127 @@ TEST(AnalyseTrace, StepsOnADriftAreTheStepsAlone)
         for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_NEAR(r.positions[k], steps[k], 3) << k;
     }
 }
+
+namespace {
+
+// A staircase of steps of +-4 at random every dwell to 2 dwell samples, on a
+// drift of 3 over the trace, with white noise of deviation 1 (or 1/sqrt(w)
+// where the weights match it), and weights of a given shape.
+enum class WeightShape { Uniform, Alternating, Runs, Wide, Matched };
+
+struct WeightedDrift {
+    std::vector<double> signal;
+    std::vector<double> weights;
+    std::vector<std::int64_t> steps;
+};
+
+WeightedDrift weightedDrift(std::int64_t count, std::int64_t dwell, WeightShape shape, unsigned seed)
+{
+    WeightedDrift t;
+    t.steps = stepsEvery(count, dwell, seed);
+    std::mt19937_64 random(seed + 1000);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    std::normal_distribution<double> normal;
+    t.signal.resize(static_cast<std::size_t>(count));
+    t.weights.resize(static_cast<std::size_t>(count));
+    double level = 0.0;
+    double runWeight = 1.0;
+    std::size_t next = 0;
+    for (std::int64_t j = 0; j < count; ++j) {
+        if (next < t.steps.size() && t.steps[next] == j) {
+            level = level + (uniform(random) < 0.5 ? 4.0 : -4.0);
+            next = next + 1;
+        }
+        if (j % 200 == 0) runWeight = 0.25 + 3.75 * uniform(random);
+        const double w = shape == WeightShape::Alternating ? (j % 2 == 0 ? 1.0 : 4.0)
+                         : shape == WeightShape::Runs  ? runWeight
+                         : shape == WeightShape::Wide  ? std::pow(10.0, 4.0 * uniform(random) - 2.0)
+                                                       : 0.25 + 3.75 * uniform(random);
+        const double deviation = shape == WeightShape::Matched ? 1.0 / std::sqrt(w) : 1.0;
+        t.weights[j] = w;
+        t.signal[j] = level + 3.0 * static_cast<double>(j) / static_cast<double>(count) + deviation * normal(random);
+    }
+    return t;
+}
+
+// Steps found within `tolerance` of a true one, each true step matched once.
+std::size_t matchedSteps(const std::vector<std::int32_t>& found, const std::vector<std::int64_t>& truth,
+                         std::int64_t tolerance)
+{
+    std::size_t matched = 0;
+    std::size_t k = 0;
+    for (const std::int64_t step : truth) {
+        while (k < found.size() && found[k] < step - tolerance) ++k;
+        if (k < found.size() && found[k] <= step + tolerance) {
+            matched = matched + 1;
+            k = k + 1;
+        }
+    }
+    return matched;
+}
+
+}  // namespace
+
+TEST(AnalyseTrace, WeightsOffFromTheNoiseGiveNoFalseSteps)
+{
+    // Weights whose shape is off from the inverse variances of the noise
+    // (white noise under weights from 1/4 to 4, sample by sample, in runs of
+    // 200, or alternating 1 and 4; from 1/100 to 100, log-uniform) must give
+    // the noise the weighted means see, sum w (w s^2) / sum w, neither lower
+    // (too low a penalty: on a drift, which makes small steps cheap, many
+    // false steps) nor taken for correlated noise (alternating weights pair
+    // differently at lags 1 and 2). Weights that match the noise, as a
+    // control. The noise reported is that of a sample of the mean weight.
+    const struct {
+        WeightShape shape;
+        const char* name;
+    } shapes[] = {{WeightShape::Uniform, "uniform"},
+                  {WeightShape::Alternating, "alternating"},
+                  {WeightShape::Runs, "runs"},
+                  {WeightShape::Wide, "from 1/100 to 100"},
+                  {WeightShape::Matched, "matched"}};
+    for (const auto& s : shapes) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(s.name) + ", seed " + std::to_string(seed));
+            const WeightedDrift t = weightedDrift(30000, 750, s.shape, seed);
+            const Result r = analyse(t.signal, {}, t.weights);
+            ASSERT_EQ(r.status, ENGINE_OK);
+            const std::size_t matched = matchedSteps(r.positions, t.steps, 10);
+            EXPECT_GE(matched + 1, t.steps.size()) << "missed";
+            EXPECT_LE(r.positions.size(), matched + 1) << "false";
+            if (s.shape == WeightShape::Wide) {
+                // Lone outliers are judged on differences of z, whatever
+                // the weights: here about a sixth of the samples, which
+                // count for the noise at the bound, so it comes out low.
+                continue;
+            }
+            double weight = 0.0;
+            double seen = 0.0;
+            for (const double w : t.weights) {
+                weight = weight + w;
+                seen = seen + w * (s.shape == WeightShape::Matched ? 1.0 : w);
+            }
+            const double mean = weight / static_cast<double>(t.weights.size());
+            EXPECT_NEAR(r.report.noise, std::sqrt(seen / weight / mean), 0.03 * std::sqrt(seen / weight / mean));
+            EXPECT_LT(r.report.correlation, 1.1) << r.report.outliers.size() << " outliers";
+        }
+    }
+}
+
+TEST(AnalyseTrace, WeightsOffByAConstantFactorKeepTheBreakpoints)
+{
+    // Only the weights' ratios matter: weights off from the noise in shape,
+    // times any factor, give the same breakpoints (and the noise scaled by
+    // the factor's square root, since the noise reported is that of a sample
+    // of the mean weight: the same).
+    const WeightedDrift t = weightedDrift(30000, 800, WeightShape::Uniform, 7);
+    const Result reference = analyse(t.signal, {}, t.weights);
+    ASSERT_GE(reference.positions.size(), t.steps.size() - 1);
+    for (const double factor : {3.0, 1e-5, 0x1p-20, 7e40}) {
+        std::vector<double> weights = t.weights;
+        for (double& w : weights) w = w * factor;
+        const Result r = analyse(t.signal, {}, weights);
+        EXPECT_EQ(r.positions, reference.positions) << factor;
+        EXPECT_NEAR(r.report.noise, reference.report.noise, 1e-9 * reference.report.noise) << factor;
+    }
+}

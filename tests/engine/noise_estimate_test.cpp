@@ -323,3 +323,74 @@ TEST(NoiseEstimate, DenseStepsShowInThreeLagsWhereNoFitFoundThem)
 }
 
 }  // namespace
+
+// Weights off from the noise in shape: white noise under weights from 1/4 to
+// 4 (sample by sample, or alternating 1 and 4), and AR(1) noise of rho 0.5
+// under the former, give the noise the weighted means see,
+// kappa = sum w (w s^2) / sum w, and their correlation (less the allowance,
+// sigma^2 as the differences give it: kappa (1 - rho) / (1 - rho + 0.05));
+// the same where the fit has every step and where it missed them all (the
+// products do not see the levels). Weights that match the noise leave the
+// estimate as it is.
+TEST(NoiseEstimate, WeightsOffInShapeGiveTheNoiseTheWeightedMeansSee)
+{
+    enum class Shape { Uniform, Alternating, Correlated, Wide, Matched };
+    const struct {
+        Shape shape;
+        const char* name;
+    } cases[] = {{Shape::Uniform, "uniform"},
+                 {Shape::Alternating, "alternating"},
+                 {Shape::Correlated, "correlated"},
+                 {Shape::Wide, "from 1/100 to 100"},
+                 {Shape::Matched, "matched"}};
+    const std::int64_t count = 100000;
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            const std::vector<std::int64_t> steps = stepsEvery(count, 12, seed);
+            std::vector<double> z = staircase(count, steps, 2.0, 0.0, seed);
+            std::vector<double> noise(z.size(), 0.0);
+            addAr1Noise(noise, c.shape == Shape::Correlated ? 0.5 : 0.0, seed);
+            std::mt19937_64 random(seed);
+            std::uniform_real_distribution<double> uniform(0.25, 4.0);
+            PreparedTrace trace;
+            trace.count = count;
+            trace.weights.resize(z.size());
+            double total = 0.0;
+            for (std::size_t j = 0; j < z.size(); ++j) {
+                trace.weights[j] = c.shape == Shape::Alternating ? (j % 2 == 0 ? 1.0 : 4.0)
+                                   : c.shape == Shape::Wide      ? std::pow(10.0, (uniform(random) - 0.25) / 3.75 * 4.0 - 2.0)
+                                                                 : uniform(random);
+                total = total + trace.weights[j];
+            }
+            double weight = 0.0;
+            double seen = 0.0;
+            for (std::size_t j = 0; j < z.size(); ++j) {
+                trace.weights[j] = trace.weights[j] / (total / static_cast<double>(count));
+                const double w = trace.weights[j];
+                const double deviation = c.shape == Shape::Matched ? 1.0 / std::sqrt(w) : 1.0;
+                z[j] = z[j] + deviation * noise[j];
+                weight = weight + w;
+                seen = seen + w * w * deviation * deviation;
+            }
+            trace.z = z.data();
+            const double kappa = seen / weight;
+            std::vector<double> scratch;
+            for (const std::vector<std::int64_t>& fit : {steps, std::vector<std::int64_t>{count / 2}}) {
+                const NoiseEstimate differences = differenceNoise(trace, fit, scratch);
+                const NoiseEstimate held = weightShapeNoise(trace, fit, differences);
+                if (c.shape == Shape::Matched) {
+                    EXPECT_EQ(held.sigma, differences.sigma);
+                    EXPECT_EQ(held.correlation, differences.correlation);
+                    continue;
+                }
+                const double rho = c.shape == Shape::Correlated ? 0.45 : 0.0;
+                EXPECT_NEAR(held.correlation, rho, 0.03);
+                const double expected = kappa * (c.shape == Shape::Correlated ? 0.5 / 0.55 : 1.0);
+                // sigma^2 moves by about 4 times the error of rho at 0.5.
+                const double tolerance = c.shape == Shape::Correlated ? 0.1 : 0.04;
+                EXPECT_NEAR(held.sigma * held.sigma, expected, tolerance * expected) << fit.size() << " breakpoints";
+            }
+        }
+    }
+}
