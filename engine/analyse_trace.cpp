@@ -67,6 +67,7 @@
 #include "pooled_slope.h"
 #include "prepared_trace.h"
 #include "smooth_baseline.h"
+#include "sorted_search.h"
 #include "split_refinement.h"
 
 #include <algorithm>
@@ -166,8 +167,9 @@ Fit segmentation(const PreparedTrace& trace, const std::vector<Candidate>& given
         refineSplits(trace, placed, settings.minSegment, REFINEMENT_SWEEPS,
                      memory != nullptr ? &memory->placements : &placements);
         std::vector<Candidate> news;
+        std::size_t searched = 0;
         for (std::size_t k = 0; k < placed.size(); ++k) {
-            if (!std::binary_search(cuts.begin(), cuts.end(), placed[k])) {
+            if (!foundFrom(cuts, searched, placed[k])) {
                 news.push_back(Candidate{placed[k], fit.windows[k], 0.0});
             }
         }

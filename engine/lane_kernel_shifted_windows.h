@@ -26,7 +26,15 @@
 // unshifted pass leaves there (that block all ones, the rest none).
 //
 // Cost: the pass runs s_max = n_max - n_min more times t than positions;
-// windowsRunShifted says where that pays (measured; see there).
+// windowsRunShifted says where that pays (measured; see there). At the two
+// ends of a long ladder's pass few lanes are within their positions (the
+// longest windows not begun, or the shortest ended): a chunk fills only the
+// vectors of slots its active lanes read, and where those lanes lie in one
+// vector of lanes, runs that vector alone. On the engine's last pass at
+// 10^7 samples (windows 2^17 to 2^21, five lanes in two vectors: a vector
+// of slots fewer all through, one vector of lanes for a quarter of the
+// times) that leaves out about a tenth of the pass's instructions
+// (callgrind: the three passes 2867 M -> 2753 M), the same doubles.
 #ifndef ENGINE_LANE_KERNEL_SHIFTED_WINDOWS_H
 #define ENGINE_LANE_KERNEL_SHIFTED_WINDOWS_H
 
@@ -92,6 +100,82 @@ LANES_INLINE T shiftedStep(T& difference, const T& q, double entering, const dou
     return difference / q;
 }
 
+// The chains and candidate tests of a shifted pass, a vector of lanes each.
+template <int W, int V>
+struct ShiftedChains {
+    using T = typename Vector<W>::type;
+    T difference[V], q[V];
+    CandidateTest<W> tests[V];
+};
+
+// Where a shifted pass's chunk of times goes: its rows, the entering run's
+// buffer, and the chunk's flags, summary and outputs.
+struct ShiftedChunk {
+    const std::int64_t* offset;  // of each slot, for this chunk
+    int fillFirst, fillEnd;      // the vectors of slots filled
+    std::int64_t t0, t1;
+    double* sampleRows;
+    double* enteringBuffer;
+    double upBound, downBound;
+    std::int64_t* flags;
+    std::int64_t* summary;
+    double* outputs;
+};
+
+// Times c.t0 .. c.t1 - 1 of the vectors of lanes VA .. VB - 1 (the others
+// idle all through the chunk: no lane of theirs within its positions, so
+// nothing of theirs is handed over; they start afresh where they begin).
+template <int W, int V, int VA, int VB>
+LANES_INLINE void shiftedTimes(const WindowGroup& g, ShiftedChains<W, V>& s, const ShiftedChunk& c)
+{
+    constexpr int G = W * V;
+    constexpr int S = G + W;
+    using T = typename Vector<W>::type;
+    const std::int64_t shortest = g.windows[0];
+    std::int64_t i = c.t0;
+    for (std::int64_t j0 = c.t0; j0 < c.t1; j0 += WINDOW_ROWS) {
+        const std::int64_t j1 = std::min(j0 + WINDOW_ROWS, c.t1);
+        // (The unweighted form writes no weights' rows.)
+        fillOffsetRows<W, V + 1, false>(g, c.offset, j0, j1, c.sampleRows, c.sampleRows, c.fillFirst, c.fillEnd);
+        const double* entering = enteringRun(g, j0 + shortest - 1, j1 - j0, c.enteringBuffer);
+        for (; i + W <= j1; i += W) {
+            const double* row = c.sampleRows + (i - j0) * S;
+            T r[V][W];
+            LANES_UNROLL
+            for (int t = 0; t < W; ++t) {
+                const double e = entering[i - j0 + t];
+                LANES_UNROLL
+                for (int v = VA; v < VB; ++v)
+                    r[v][t] = shiftedStep<T>(s.difference[v], s.q[v], e, row + t * S + v * W + 1, row + t * S + v * W);
+            }
+            recordBlock<W, V, T, VA, VB>(s.tests, r, (i - c.t0) / W, c.upBound, c.downBound, c.flags, c.summary,
+                                         c.outputs + (2 + i - c.t0) * G);
+        }
+        // The last times, fewer than W: only at the end of the lanes
+        // with the longest shift, whose block is looked at whole.
+        if (i < j1)
+            markBlockWhole<G>((i - c.t0) / W, c.flags, c.summary);
+        for (; i < j1; ++i) {
+            const double* row = c.sampleRows + (i - j0) * S;
+            LANES_UNROLL
+            for (int v = 0; v < V; ++v)
+                store(c.outputs + (2 + i - c.t0) * G + v * W,
+                      shiftedStep<T>(s.difference[v], s.q[v], entering[i - j0], row + v * W + 1, row + v * W));
+        }
+    }
+}
+
+// shiftedTimes of vector `only` alone, or of all V vectors (only < 0).
+template <int W, int V, std::size_t... J>
+LANES_INLINE void shiftedTimesOf(int only, const WindowGroup& g, ShiftedChains<W, V>& s, const ShiftedChunk& c,
+                                 std::index_sequence<J...>)
+{
+    if (only < 0)
+        shiftedTimes<W, V, 0, V>(g, s, c);
+    else
+        ((only == static_cast<int>(J) ? shiftedTimes<W, V, J, J + 1>(g, s, c) : void()), ...);
+}
+
 template <int W, int V>
 LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
 {
@@ -116,20 +200,21 @@ LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
         shift[k] = k < lanes ? g.windows[k] - shortest : 0;
     for (int k = 0; k < S; ++k)
         offset[k] = k < lanes ? -shift[k] - 1 : -shift[lanes - 1] - g.windows[lanes - 1] - 1;
-    T difference[V], q[V];
-    CandidateTest<W> tests[V];
+    ShiftedChains<W, V> chains;
     LANES_UNROLL
     for (int v = 0; v < V; ++v) {
-        difference[v] = T{};
-        tests[v] = CandidateTest<W>{T{}, {}, {}};
+        chains.difference[v] = T{};
+        chains.tests[v] = CandidateTest<W>{T{}, {}, {}};
         double qs[W];
         for (int t = 0; t < W; ++t)
             qs[t] = std::sqrt(static_cast<double>(2 * g.windows[v * W + t]));
-        q[v] = load<T>(qs);
+        chains.q[v] = load<T>(qs);
     }
     const double upBound = std::max(g.bound, std::numeric_limits<double>::denorm_min());
     const double downBound = -std::max(g.bound, 0.0);
     double enteringBuffer[WINDOW_ROWS];
+    // Slots a chunk does not fill keep what they held: zeros at first.
+    std::fill(sampleRows, sampleRows + WINDOW_ROWS * S, 0.0);
     const std::int64_t timeEnd = g.count + shift[lanes - 1];
     for (std::int64_t t0 = 1; t0 < timeEnd; t0 += WINDOW_CHUNK) {
         const std::int64_t t1 = std::min(t0 + WINDOW_CHUNK, timeEnd);
@@ -145,52 +230,29 @@ LANES_INLINE void runShiftedWindowGroup(const WindowGroup& g, double* rows)
         for (int k = low; k < high; ++k)
             if (t0 - shift[k] == 1) {
                 const int v = k / W, t = k % W;
-                setLane(difference[v], t, 0.0);
-                setLane(tests[v].value, t, 0.0);
-                setLane(tests[v].rises, t, static_cast<long long>(0));
-                setLane(tests[v].falls, t, static_cast<long long>(0));
+                setLane(chains.difference[v], t, 0.0);
+                setLane(chains.tests[v].value, t, 0.0);
+                setLane(chains.tests[v].rises, t, static_cast<long long>(0));
+                setLane(chains.tests[v].falls, t, static_cast<long long>(0));
                 outputs[k] = 0.0;
                 outputs[G + k] = 0.0;
             }
         // The slots no active lane reads are read where slot `low` is: what
         // the other lanes compute is not handed over, and their reads stay
-        // in the cache and within the trace.
+        // in the cache and within the trace. The active lanes read slots
+        // low .. high alone: only their vectors of slots are filled, and
+        // where the active lanes lie in one vector, only it runs (at the
+        // ends of a long ladder's pass, where the shortest windows have
+        // ended or the longest not yet begun).
         std::int64_t offsetHere[S];
         for (int k = 0; k < S; ++k)
             offsetHere[k] = k >= low && k <= high ? offset[k] : offset[low];
         std::memset(flags, 0, sizeof(std::int64_t) * static_cast<std::size_t>(blocks * G));
         std::memset(summary, 0, sizeof(std::int64_t) * static_cast<std::size_t>(summaryWords * G));
-        std::int64_t i = t0;
-        for (std::int64_t j0 = t0; j0 < t1; j0 += WINDOW_ROWS) {
-            const std::int64_t j1 = std::min(j0 + WINDOW_ROWS, t1);
-            // (The unweighted form writes no weights' rows.)
-            fillOffsetRows<W, V + 1, false>(g, offsetHere, j0, j1, sampleRows, sampleRows);
-            const double* entering = enteringRun(g, j0 + shortest - 1, j1 - j0, enteringBuffer);
-            for (; i + W <= j1; i += W) {
-                const double* row = sampleRows + (i - j0) * S;
-                T r[V][W];
-                LANES_UNROLL
-                for (int t = 0; t < W; ++t) {
-                    const double e = entering[i - j0 + t];
-                    LANES_UNROLL
-                    for (int v = 0; v < V; ++v)
-                        r[v][t] = shiftedStep<T>(difference[v], q[v], e, row + t * S + v * W + 1, row + t * S + v * W);
-                }
-                recordBlock<W, V>(tests, r, (i - t0) / W, upBound, downBound, flags, summary,
-                                  outputs + (2 + i - t0) * G);
-            }
-            // The last times, fewer than W: only at the end of the lanes
-            // with the longest shift, whose block is looked at whole.
-            if (i < j1)
-                markBlockWhole<G>((i - t0) / W, flags, summary);
-            for (; i < j1; ++i) {
-                const double* row = sampleRows + (i - j0) * S;
-                LANES_UNROLL
-                for (int v = 0; v < V; ++v)
-                    store(outputs + (2 + i - t0) * G + v * W,
-                          shiftedStep<T>(difference[v], q[v], entering[i - j0], row + v * W + 1, row + v * W));
-            }
-        }
+        const ShiftedChunk chunk{offsetHere, low / W, high / W + 1, t0, t1, sampleRows, enteringBuffer,
+                                 upBound, downBound, flags, summary, outputs};
+        const int only = low / W == (high - 1) / W ? low / W : -1;
+        shiftedTimesOf<W, V>(V > 1 ? only : -1, g, chains, chunk, std::make_index_sequence<V>());
         for (int k = low; k < high; ++k) {
             const std::int64_t first = t0 - shift[k];
             const std::int64_t end = std::min(first + WINDOW_CHUNK, g.count);

@@ -148,15 +148,20 @@ LANES_INLINE void fillBlock(const WindowGroup& g, const std::int64_t* o, std::in
 
 // Rows for positions i0 .. i1 - 1: slot k of row r holds the sample at
 // i0 + r + offset[k] (times its weight in the weighted form, the weight in
-// wRows), mirrored.
+// wRows), mirrored. Only the vectors of slots from firstVector up to
+// endVector - 1 are filled in whole blocks (the others keep what they held;
+// a last run of fewer than W positions gets every slot).
 template <int W, int V, bool Weighted>
 LANES_INLINE void fillOffsetRows(const WindowGroup& g, const std::int64_t* offset, std::int64_t i0,
-                                 std::int64_t i1, double* xRows, double* wRows)
+                                 std::int64_t i1, double* xRows, double* wRows, int firstVector = 0,
+                                 int endVector = V)
 {
     constexpr int G = W * V;
     const std::int64_t blocksEnd = i0 + (i1 - i0) / W * W;
     LANES_UNROLL
     for (int v = 0; v < V; ++v) {
+        if (v < firstVector || v >= endVector)
+            continue;
         const std::int64_t* o = offset + v * W;
         std::int64_t low = o[0], high = o[0];
         for (int t = 1; t < W; ++t) {
@@ -273,7 +278,8 @@ struct CandidateTest {
 // each, whose neighbours after are known now, into the block's flags (bit t
 // of a lane's flags for the position t before the block's t-th) and their
 // summary bit, and the values into the output rows from `out` on.
-template <int W, int V, class T>
+// Only vectors VA .. VB - 1 are recorded (the others' lanes are idle).
+template <int W, int V, class T, int VA = 0, int VB = V>
 LANES_INLINE void recordBlock(CandidateTest<W> (&tests)[V], const T (&r)[V][W], std::int64_t block,
                               double upBound, double downBound, std::int64_t* flags, std::int64_t* summary,
                               double* out)
@@ -281,7 +287,7 @@ LANES_INLINE void recordBlock(CandidateTest<W> (&tests)[V], const T (&r)[V][W], 
     constexpr int G = W * V;
     using M = typename Bits<W>::type;
     LANES_UNROLL
-    for (int v = 0; v < V; ++v) {
+    for (int v = VA; v < VB; ++v) {
         const M one = M{} + 1;
         auto found = tests[v].next(r[v][0], upBound, downBound) & one;
         LANES_UNROLL
