@@ -313,8 +313,10 @@ bool wanderLessLine(PreparedTrace& trace, const std::vector<std::int64_t>& break
 // their common slope is taken out, the wander is a line, the smooth
 // baseline of fewest coefficients: the drift model is fitted whichever way
 // the steps go (long treads show a drift in their slope, not in steps that
-// climb with it), and the spline only where the treads of what then stands
-// still wander.
+// climb with it), and the spline only where the treads of the line's fit
+// still wander (where the line does not pay, the staircase stands: its
+// treads are flat but for a slope too faint for one coefficient, let alone
+// the spline's many).
 void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                           double shortWeight, double variance, double lineCost, const StepSettings& settings,
                           std::vector<double>& work, TreadSlope& slope, Fit& fit)
@@ -332,7 +334,7 @@ void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& ca
         }
         lineCost =
             preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, slope, fit, true);
-        if (lineCost < NONE && !wanderLessLine(trace, fit.breakpoints, variance, work, slope)) {
+        if (!(lineCost < NONE) || !wanderLessLine(trace, fit.breakpoints, variance, work, slope)) {
             return;
         }
     }
