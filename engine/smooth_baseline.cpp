@@ -24,6 +24,10 @@
 // baseline flat. Where they still slope and bend, the bends come from steps
 // too small or too dense for the staircase (a random walk of them has a slow
 // component the spline takes), not from a wander, and the fit is refused.
+// The test is put first to the most pliant baselines of the ladder, fitted
+// with the staircase's levels (two fits, no segmentation): where even they
+// leave its treads bending, the search is not run (on dense staircases it
+// was more than half of the analysis, only to be refused).
 //
 // Fit: block coordinate descent on that cost (each step lowers it or keeps
 // it). Given the breakpoints, the levels and the baseline are the joint
@@ -602,6 +606,46 @@ double alternate(PreparedTrace& trace, JointFit& joint, const std::vector<std::i
 }
 }  // namespace
 
+namespace {
+
+// Whether the most pliant baselines of the ladder, fitted with the levels
+// of the staircase, leave its treads flat (FLAT_EVIDENCE): the acceptance
+// test put first, where it costs two fits and no segmentation. The two
+// finest spacings (one of each family, 4 * 2^k and 6 * 2^k intervals) hold
+// every coarser one of their family (their knots are a subset), so the
+// search's baselines are among theirs: where even these leave the treads
+// bending, the bends are not smooth (steps too small or too dense for the
+// staircase, a random walk of them) and the search, which would end in the
+// refusal, is not run. Where neither can be fitted (a segment spans too many
+// coefficients) the search decides as it always did.
+bool finestCanFlatten(PreparedTrace& trace, const std::vector<std::int64_t>& staircase,
+                      const std::vector<std::int64_t>& ladder, double variance, std::vector<double>& baseline,
+                      std::vector<double>& scratch)
+{
+    bool fitted = false;
+    for (std::size_t k = ladder.size() >= 2 ? ladder.size() - 2 : 0; k < ladder.size(); ++k) {
+        JointFit joint(trace, ladder[k]);
+        if (!joint.fit(trace, staircase, baseline)) {
+            continue;
+        }
+        fitted = true;
+        scratch.resize(static_cast<std::size_t>(trace.count));
+        double* original = trace.z;
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            scratch[j] = original[j] - baseline[j];
+        }
+        trace.z = scratch.data();
+        const bool flat = wanderEvidence(trace, staircase, variance) < FLAT_EVIDENCE;
+        trace.z = original;
+        if (flat) {
+            return true;
+        }
+    }
+    return !fitted;
+}
+
+}  // namespace
+
 bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
 {
     return wanderEvidence(trace, breakpoints, variance) >= WANDER_EVIDENCE;
@@ -629,6 +673,9 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     for (std::int64_t rung = 0, intervals = FEWEST_INTERVALS; trace.count / intervals >= SHORTEST_SPACING;
          ++rung, intervals = (rung % 2 == 0 ? 2 : 3) * (FEWEST_INTERVALS << (rung / 2)) / 2) {
         ladder.push_back(intervals);
+    }
+    if (!finestCanFlatten(trace, staircase, ladder, variance, baseline, scratch)) {
+        return std::numeric_limits<double>::infinity();
     }
     Alternation scanned[2];
     Alternation kept[2];  // the scans of the spacing chosen
