@@ -604,9 +604,6 @@ double alternate(PreparedTrace& trace, JointFit& joint, const std::vector<std::i
     }
     return proceed(trace, joint, start, 0, penalty, rounds, segment, baseline, scratch, variance, ended);
 }
-}  // namespace
-
-namespace {
 
 // Whether the most pliant baselines of the ladder, fitted with the levels
 // of the staircase, leave its treads flat (FLAT_EVIDENCE): the acceptance
@@ -615,8 +612,11 @@ namespace {
 // every coarser one of their family (their knots are a subset), so the
 // search's baselines are among theirs: where even these leave the treads
 // bending, the bends are not smooth (steps too small or too dense for the
-// staircase, a random walk of them) and the search, which would end in the
-// refusal, is not run. Where neither can be fitted (a segment spans too many
+// staircase, a random walk of them) and the search is not run. This is a
+// judgement, not a bound (the search's fits have breakpoints of their own):
+// on dense staircases those fits were refused all the same, and no search
+// that stood on the engine's seeded traces or the accuracy scenarios is
+// stopped by it. Where neither can be fitted (a segment spans too many
 // coefficients) the search decides as it always did.
 bool finestCanFlatten(PreparedTrace& trace, const std::vector<std::int64_t>& staircase,
                       const std::vector<std::int64_t>& ladder, double variance, std::vector<double>& baseline,
