@@ -46,7 +46,10 @@
 //  8. Wander: where the treads slope and bend, levels on a smooth baseline
 //     are fitted as well (smooth_baseline.h); with half a penalty per
 //     coefficient of the baseline, the cheapest fit stands, a smooth one
-//     only where it leaves the treads flat. Both stages try it after the
+//     only where it leaves the treads flat. The treads are those of the fit
+//     that stands (less its line where the drift's stands); where a line
+//     takes all of their wander, levels and a line are fitted whichever way
+//     the steps go, and no spline. Both stages try it after the
 //     drift, so a wander alone ends the analysis in the first.
 //  9. Report: segments with their levels and standard errors, steps with
 //     their sizes and significance, the fitted level of every sample; the

@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define SMOOTH_BASELINE_SSE2 1
@@ -619,12 +620,11 @@ double alternate(PreparedTrace& trace, JointFit& joint, const std::vector<std::i
 // stopped by it. Where neither can be fitted (a segment spans too many
 // coefficients) the search decides as it always did.
 bool finestCanFlatten(PreparedTrace& trace, const std::vector<std::int64_t>& staircase,
-                      const std::vector<std::int64_t>& ladder, double variance, std::vector<double>& baseline,
+                      std::vector<JointFit>& finest, double variance, std::vector<double>& baseline,
                       std::vector<double>& scratch)
 {
     bool fitted = false;
-    for (std::size_t k = ladder.size() >= 2 ? ladder.size() - 2 : 0; k < ladder.size(); ++k) {
-        JointFit joint(trace, ladder[k]);
+    for (JointFit& joint : finest) {
         if (!joint.fit(trace, staircase, baseline)) {
             continue;
         }
@@ -674,22 +674,36 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
          ++rung, intervals = (rung % 2 == 0 ? 2 : 3) * (FEWEST_INTERVALS << (rung / 2)) / 2) {
         ladder.push_back(intervals);
     }
-    if (!finestCanFlatten(trace, staircase, ladder, variance, baseline, scratch)) {
+    // The normal equations' sums of the two finest spacings serve the early
+    // test and the scan, and those of the spacing chosen its full fits.
+    const std::size_t firstFinest = ladder.size() >= 2 ? ladder.size() - 2 : 0;
+    std::vector<JointFit> finest;
+    finest.reserve(ladder.size() - firstFinest);
+    for (std::size_t k = firstFinest; k < ladder.size(); ++k) {
+        finest.emplace_back(trace, ladder[k]);
+    }
+    if (!finestCanFlatten(trace, staircase, finest, variance, baseline, scratch)) {
         return std::numeric_limits<double>::infinity();
     }
     Alternation scanned[2];
     Alternation kept[2];  // the scans of the spacing chosen
+    std::optional<JointFit> coarser;
+    std::optional<JointFit> keptCoarser;
+    JointFit* keptJoint = nullptr;
     int sinceBest = 0;
-    for (auto rung = ladder.rbegin(); rung != ladder.rend() && sinceBest < PATIENCE; ++rung) {
+    for (std::size_t k = ladder.size(); k-- > 0 && sinceBest < PATIENCE;) {
         sinceBest = sinceBest + 1;
-        JointFit joint(trace, *rung);
+        if (k < firstFinest) {
+            coarser.emplace(trace, ladder[k]);
+        }
+        JointFit& joint = k < firstFinest ? *coarser : finest[k - firstFinest];
         for (int s = 0; s < 2; ++s) {
             scanned[s].open = false;
             const double cost = alternate(trace, joint, *starts[s], penalty, SCAN_ROUNDS, segment, baseline,
                                           scratch, nullptr, &scanned[s]);
             if (cost < best) {
                 best = cost;
-                chosen = *rung;
+                chosen = ladder[k];
                 from = s;
                 sinceBest = 0;
             }
@@ -697,6 +711,12 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
         if (sinceBest == 0) {
             kept[0] = std::move(scanned[0]);
             kept[1] = std::move(scanned[1]);
+            if (k < firstFinest) {
+                keptCoarser = std::move(coarser);
+                keptJoint = &*keptCoarser;
+            } else {
+                keptJoint = &joint;
+            }
         }
     }
     if (chosen == 0) {
@@ -704,7 +724,7 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     }
     // The short scan tells the spacing well, the start less so: both are
     // fitted in full at that spacing, the cheaper last.
-    JointFit joint(trace, chosen);
+    JointFit& joint = *keptJoint;
     const auto full = [&](int s) {
         const Alternation& scan = kept[s];
         if (scan.open && joint.fit(trace, scan.breakpoints, baseline)) {
