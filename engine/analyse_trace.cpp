@@ -48,7 +48,10 @@
 //  8. Wander: where the treads slope and bend, levels on a smooth baseline
 //     are fitted as well (smooth_baseline.h); with half a penalty per
 //     coefficient of the baseline, the cheapest fit stands, a smooth one
-//     only where it leaves the treads flat. Both stages try it after the
+//     only where it leaves the treads flat. The treads are those of the fit
+//     that stands (less its line where the drift's stands); where a line
+//     takes all of their wander, levels and a line are fitted whichever way
+//     the steps go, and no spline. Both stages try it after the
 //     drift, so a wander alone ends the analysis in the first.
 //  9. Report: segments with their levels and standard errors, steps with
 //     their sizes and significance, the fitted level of every sample; the
@@ -226,10 +229,11 @@ struct TreadSlope {
 // Treads that do not slope mark a real staircase, which keeps its steps;
 // and with MaxSteps the fit stays one of levels alone (its steps are the
 // largest ones, which no line replaces). Returns the penalised cost of the
-// detrended fit where it stands, or infinity.
+// detrended fit where it stands, or infinity. `eitherWay`: whichever way
+// the steps go (step 8 asks so where the treads' slope is all their wander).
 double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                        double shortWeight, double variance, const StepSettings& settings,
-                       std::vector<double>& work, TreadSlope& last, Fit& fit)
+                       std::vector<double>& work, TreadSlope& last, Fit& fit, bool eitherWay = false)
 {
     constexpr double NONE = std::numeric_limits<double>::infinity();
     if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
@@ -249,7 +253,7 @@ double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candi
     for (std::size_t k = 0; k < fit.breakpoints.size(); ++k) {
         along = along + ((segments[k + 1].mean > segments[k].mean) == (treads > 0.0) ? 1 : 0);
     }
-    if (3 * along < 2 * fit.breakpoints.size()) {
+    if (!eitherWay && 3 * along < 2 * fit.breakpoints.size()) {
         return NONE;
     }
     const double cost = segmentationCost(trace, fit.breakpoints, penalty, shortWeight);
@@ -287,15 +291,59 @@ double preferDetrended(PreparedTrace& trace, const std::vector<Candidate>& candi
     return NONE;
 }
 
+// Whether the treads of `breakpoints` on the trace less their common slope
+// (`slope` keeps it) show the signature of a wander.
+bool wanderLessLine(PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance,
+                    std::vector<double>& work, TreadSlope& slope)
+{
+    if (slope.breakpoints != breakpoints) {
+        slope.slope = pooledSlope(trace, breakpoints, slope.spreadT);
+        slope.breakpoints = breakpoints;
+    }
+    work.resize(static_cast<std::size_t>(trace.count));
+    double* original = trace.z;
+    for (std::int64_t j = 0; j < trace.count; ++j) {
+        work[j] = original[j] - slope.slope * static_cast<double>(j);
+    }
+    trace.z = work.data();
+    const bool wanders = treadsWander(trace, breakpoints, variance);
+    trace.z = original;
+    return wanders;
+}
+
 // Step 8 (wander): levels on a smooth baseline against the fit so far (of
 // cost `lineCost` when the drift model stands). Like the drift, never with
-// MaxSteps.
+// MaxSteps. The treads asked are those of the model that stands: where it
+// is levels plus a line, those of the trace less that line (the line the
+// drift model took out is the treads' common slope of its breakpoints).
+// Where the staircase stands and its treads wander, but no longer once
+// their common slope is taken out, the wander is a line, the smooth
+// baseline of fewest coefficients: the drift model is fitted whichever way
+// the steps go (long treads show a drift in their slope, not in steps that
+// climb with it), and the spline only where the treads of the line's fit
+// still wander (where the line does not pay, the staircase stands: its
+// treads are flat but for a slope too faint for one coefficient, let alone
+// the spline's many).
 void preferSmoothBaseline(PreparedTrace& trace, const std::vector<Candidate>& candidates, double penalty,
                           double shortWeight, double variance, double lineCost, const StepSettings& settings,
-                          Fit& fit)
+                          std::vector<double>& work, TreadSlope& slope, Fit& fit)
 {
-    if (settings.maxSteps >= 0 || !treadsWander(trace, fit.breakpoints, variance)) {
+    constexpr double NONE = std::numeric_limits<double>::infinity();
+    if (settings.maxSteps >= 0 || fit.breakpoints.empty()) {
         return;
+    }
+    if (!(lineCost < NONE) && !treadsWander(trace, fit.breakpoints, variance)) {
+        return;
+    }
+    if (!wanderLessLine(trace, fit.breakpoints, variance, work, slope)) {
+        if (lineCost < NONE) {
+            return;
+        }
+        lineCost =
+            preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, slope, fit, true);
+        if (!(lineCost < NONE) || !wanderLessLine(trace, fit.breakpoints, variance, work, slope)) {
+            return;
+        }
     }
     const double cost = std::min(lineCost, segmentationCost(trace, fit.breakpoints, penalty, shortWeight));
     Fit last;
@@ -322,7 +370,7 @@ void preferDriftOrWander(PreparedTrace& trace, const std::vector<Candidate>& can
 {
     const double lineCost =
         preferDetrended(trace, candidates, penalty, shortWeight, variance, settings, work, slope, fit);
-    preferSmoothBaseline(trace, candidates, penalty, shortWeight, variance, lineCost, settings, fit);
+    preferSmoothBaseline(trace, candidates, penalty, shortWeight, variance, lineCost, settings, work, slope, fit);
 }
 
 // Steps 5 and 6: segmentation at `penaltyFactor` (in units of the long-run

@@ -24,6 +24,10 @@
 // baseline flat. Where they still slope and bend, the bends come from steps
 // too small or too dense for the staircase (a random walk of them has a slow
 // component the spline takes), not from a wander, and the fit is refused.
+// The test is put first to the most pliant baselines of the ladder, fitted
+// with the staircase's levels (two fits, no segmentation): where even they
+// leave its treads bending, the search is not run (on dense staircases it
+// was more than half of the analysis, only to be refused).
 //
 // Fit: block coordinate descent on that cost (each step lowers it or keeps
 // it). Given the breakpoints, the levels and the baseline are the joint
@@ -49,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define SMOOTH_BASELINE_SSE2 1
@@ -600,6 +605,45 @@ double alternate(PreparedTrace& trace, JointFit& joint, const std::vector<std::i
     }
     return proceed(trace, joint, start, 0, penalty, rounds, segment, baseline, scratch, variance, ended);
 }
+
+// Whether the most pliant baselines of the ladder, fitted with the levels
+// of the staircase, leave its treads flat (FLAT_EVIDENCE): the acceptance
+// test put first, where it costs two fits and no segmentation. The two
+// finest spacings (one of each family, 4 * 2^k and 6 * 2^k intervals) hold
+// every coarser one of their family (their knots are a subset), so the
+// search's baselines are among theirs: where even these leave the treads
+// bending, the bends are not smooth (steps too small or too dense for the
+// staircase, a random walk of them) and the search is not run. This is a
+// judgement, not a bound (the search's fits have breakpoints of their own):
+// on dense staircases those fits were refused all the same, and no search
+// that stood on the engine's seeded traces or the accuracy scenarios is
+// stopped by it. Where neither can be fitted (a segment spans too many
+// coefficients) the search decides as it always did.
+bool finestCanFlatten(PreparedTrace& trace, const std::vector<std::int64_t>& staircase,
+                      std::vector<JointFit>& finest, double variance, std::vector<double>& baseline,
+                      std::vector<double>& scratch)
+{
+    bool fitted = false;
+    for (JointFit& joint : finest) {
+        if (!joint.fit(trace, staircase, baseline)) {
+            continue;
+        }
+        fitted = true;
+        scratch.resize(static_cast<std::size_t>(trace.count));
+        double* original = trace.z;
+        for (std::int64_t j = 0; j < trace.count; ++j) {
+            scratch[j] = original[j] - baseline[j];
+        }
+        trace.z = scratch.data();
+        const bool flat = wanderEvidence(trace, staircase, variance) < FLAT_EVIDENCE;
+        trace.z = original;
+        if (flat) {
+            return true;
+        }
+    }
+    return !fitted;
+}
+
 }  // namespace
 
 bool treadsWander(const PreparedTrace& trace, const std::vector<std::int64_t>& breakpoints, double variance)
@@ -630,19 +674,36 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
          ++rung, intervals = (rung % 2 == 0 ? 2 : 3) * (FEWEST_INTERVALS << (rung / 2)) / 2) {
         ladder.push_back(intervals);
     }
+    // The normal equations' sums of the two finest spacings serve the early
+    // test and the scan, and those of the spacing chosen its full fits.
+    const std::size_t firstFinest = ladder.size() >= 2 ? ladder.size() - 2 : 0;
+    std::vector<JointFit> finest;
+    finest.reserve(ladder.size() - firstFinest);
+    for (std::size_t k = firstFinest; k < ladder.size(); ++k) {
+        finest.emplace_back(trace, ladder[k]);
+    }
+    if (!finestCanFlatten(trace, staircase, finest, variance, baseline, scratch)) {
+        return std::numeric_limits<double>::infinity();
+    }
     Alternation scanned[2];
     Alternation kept[2];  // the scans of the spacing chosen
+    std::optional<JointFit> coarser;
+    std::optional<JointFit> keptCoarser;
+    JointFit* keptJoint = nullptr;
     int sinceBest = 0;
-    for (auto rung = ladder.rbegin(); rung != ladder.rend() && sinceBest < PATIENCE; ++rung) {
+    for (std::size_t k = ladder.size(); k-- > 0 && sinceBest < PATIENCE;) {
         sinceBest = sinceBest + 1;
-        JointFit joint(trace, *rung);
+        if (k < firstFinest) {
+            coarser.emplace(trace, ladder[k]);
+        }
+        JointFit& joint = k < firstFinest ? *coarser : finest[k - firstFinest];
         for (int s = 0; s < 2; ++s) {
             scanned[s].open = false;
             const double cost = alternate(trace, joint, *starts[s], penalty, SCAN_ROUNDS, segment, baseline,
                                           scratch, nullptr, &scanned[s]);
             if (cost < best) {
                 best = cost;
-                chosen = *rung;
+                chosen = ladder[k];
                 from = s;
                 sinceBest = 0;
             }
@@ -650,6 +711,12 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
         if (sinceBest == 0) {
             kept[0] = std::move(scanned[0]);
             kept[1] = std::move(scanned[1]);
+            if (k < firstFinest) {
+                keptCoarser = std::move(coarser);
+                keptJoint = &*keptCoarser;
+            } else {
+                keptJoint = &joint;
+            }
         }
     }
     if (chosen == 0) {
@@ -657,7 +724,7 @@ double fitSmoothBaseline(PreparedTrace& trace, const std::vector<std::int64_t>& 
     }
     // The short scan tells the spacing well, the start less so: both are
     // fitted in full at that spacing, the cheaper last.
-    JointFit joint(trace, chosen);
+    JointFit& joint = *keptJoint;
     const auto full = [&](int s) {
         const Alternation& scan = kept[s];
         if (scan.open && joint.fit(trace, scan.breakpoints, baseline)) {

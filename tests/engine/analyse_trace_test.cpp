@@ -866,3 +866,36 @@ TEST(AnalyseTrace, WeightsOffByAConstantFactorKeepTheBreakpoints)
         EXPECT_NEAR(r.report.noise, reference.report.noise, 1e-9 * reference.report.noise) << factor;
     }
 }
+
+TEST(AnalyseTrace, StepsBothWaysOnADriftWithLongTreads)
+{
+    // Steps up and down on a drift whose treads are long enough to show it
+    // in their slope (a staircase alone leaves them sloping): the steps do
+    // not climb with the drift, yet levels and one common slope are the
+    // fit, and its steps are the real ones, none on the treads.
+    const struct {
+        std::int64_t count;
+        std::int64_t dwell;
+        double drift;  // over the whole trace, in noise deviations
+        bool weighted;
+    } cases[] = {{200000, 5000, 3.0, false}, {200000, 5000, 1.0, false}, {200000, 5000, -6.0, false},
+                 {200000, 2500, 3.0, false}, {200000, 5000, 3.0, true}};
+    for (const auto& c : cases) {
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE("dwell " + std::to_string(c.dwell) + " drift " + std::to_string(c.drift) +
+                         (c.weighted ? ", weighted" : "") + " seed " + std::to_string(seed));
+            const std::vector<std::int64_t> steps = stepsEvery(c.count, c.dwell, seed);
+            std::vector<double> x = staircase(c.count, steps, 4.0, 1.0, seed + 10);
+            std::vector<double> weights(c.weighted ? x.size() : 0);
+            for (std::int64_t j = 0; j < c.count; ++j) {
+                x[j] += c.drift * static_cast<double>(j) / static_cast<double>(c.count - 1);
+                if (c.weighted) weights[j] = j % 7 == 3 ? 0.0 : 1.0;
+            }
+            const Result r = analyse(x, {}, weights);
+            ASSERT_EQ(r.status, ENGINE_OK);
+            EXPECT_EQ(r.positions.size(), steps.size());
+            if (r.positions.size() != steps.size()) continue;
+            for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_NEAR(r.positions[k], steps[k], 10) << k;
+        }
+    }
+}
