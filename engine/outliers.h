@@ -5,7 +5,11 @@
 // all have one sign and all exceed `bound` in size. A sample at a step
 // agrees with one side and a pulse of two samples with its partner, so
 // neither is one; a single sample that would otherwise need a segment of its
-// own (two steps, twice the penalty) is.
+// own (two steps, twice the penalty) is. With weights (inverse variances,
+// mean 1) each difference is held against `bound` in its own standard
+// errors: bound * sqrt((v + v') / 2), v and v' the variances 1 / w of its
+// two sides (a median of three: that of its middle sample), the bound itself
+// where both have weight 1.
 //
 // The two samples of a pulse may differ by more than `bound`, and the larger
 // then passes as a lone outlier. A pair whose mean lies beyond `bound` from

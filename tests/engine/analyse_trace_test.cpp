@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <thread>
@@ -830,12 +831,6 @@ TEST(AnalyseTrace, WeightsOffFromTheNoiseGiveNoFalseSteps)
             const std::size_t matched = matchedSteps(r.positions, t.steps, 10);
             EXPECT_GE(matched + 1, t.steps.size()) << "missed";
             EXPECT_LE(r.positions.size(), matched + 1) << "false";
-            if (s.shape == WeightShape::Wide) {
-                // Lone outliers are judged on differences of z, whatever
-                // the weights: here about a sixth of the samples, which
-                // count for the noise at the bound, so it comes out low.
-                continue;
-            }
             double weight = 0.0;
             double seen = 0.0;
             for (const double w : t.weights) {
@@ -843,7 +838,11 @@ TEST(AnalyseTrace, WeightsOffFromTheNoiseGiveNoFalseSteps)
                 seen = seen + w * (s.shape == WeightShape::Matched ? 1.0 : w);
             }
             const double mean = weight / static_cast<double>(t.weights.size());
-            EXPECT_NEAR(r.report.noise, std::sqrt(seen / weight / mean), 0.03 * std::sqrt(seen / weight / mean));
+            // Over four decades of weights the samples of the largest
+            // weights throw a few lone outliers (about 0.7 %), which count
+            // at the bound: the noise comes out a few per cent low.
+            const double within = s.shape == WeightShape::Wide ? 0.08 : 0.03;
+            EXPECT_NEAR(r.report.noise, std::sqrt(seen / weight / mean), within * std::sqrt(seen / weight / mean));
             EXPECT_LT(r.report.correlation, 1.1) << r.report.outliers.size() << " outliers";
         }
     }
@@ -897,5 +896,55 @@ TEST(AnalyseTrace, StepsBothWaysOnADriftWithLongTreads)
             if (r.positions.size() != steps.size()) continue;
             for (std::size_t k = 0; k < steps.size(); ++k) EXPECT_NEAR(r.positions[k], steps[k], 10) << k;
         }
+    }
+}
+
+TEST(AnalyseTrace, LoneOutliersAreJudgedInTheirOwnStandardErrors)
+{
+    // Weights that are the inverse variances of the noise, in runs of 200
+    // samples from 1/100 to 100 (log-uniform), and one spike of 20 of its
+    // own standard deviations in the middle of every run: the spikes are
+    // lone outliers, whatever the run's weight, and few samples besides. Judged
+    // on differences of z alone, a noisy run's samples pass for outliers by
+    // the hundred and a precise run's spike can pass for noise.
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::int64_t count = 30000;
+        const std::vector<std::int64_t> steps = stepsEvery(count, 750, seed);
+        std::mt19937_64 random(seed + 2000);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        std::normal_distribution<double> normal;
+        std::vector<double> x(static_cast<std::size_t>(count));
+        std::vector<double> w(static_cast<std::size_t>(count));
+        std::vector<std::int32_t> spikes;
+        double level = 0.0;
+        double runWeight = 1.0;
+        std::size_t next = 0;
+        for (std::int64_t j = 0; j < count; ++j) {
+            if (next < steps.size() && steps[next] == j) {
+                level = level + (uniform(random) < 0.5 ? 4.0 : -4.0);
+                next = next + 1;
+            }
+            if (j % 200 == 0) runWeight = std::pow(10.0, 4.0 * uniform(random) - 2.0);
+            const double sd = 1.0 / std::sqrt(runWeight);
+            w[j] = runWeight;
+            x[j] = level + sd * normal(random);
+            const bool nearStep = std::any_of(steps.begin(), steps.end(),
+                                              [&](std::int64_t s) { return s >= j - 3 && s <= j + 4; });
+            if (j % 200 == 100 && !nearStep) {
+                x[j] = x[j] + 20.0 * sd;
+                spikes.push_back(static_cast<std::int32_t>(j));
+            }
+        }
+        const Result r = analyse(x, {}, w);
+        ASSERT_EQ(r.status, ENGINE_OK);
+        std::vector<std::int32_t> missed;
+        std::set_difference(spikes.begin(), spikes.end(), r.report.outliers.begin(), r.report.outliers.end(),
+                            std::back_inserter(missed));
+        EXPECT_TRUE(missed.empty()) << missed.size() << " of " << spikes.size() << " spikes not outliers";
+        EXPECT_LE(r.report.outliers.size(), spikes.size() + 3) << "outliers beyond the spikes";
+        const std::size_t matched = matchedSteps(r.positions, steps, 10);
+        EXPECT_GE(matched + 1, steps.size()) << "missed";
+        EXPECT_LE(r.positions.size(), matched + 1) << "false";
     }
 }
