@@ -50,8 +50,10 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %
 %   Outliers and missing samples
 %     A lone outlier (one sample far from the level on both of its sides,
-%     where its neighbours are not) is left out of the fit and reported in
-%     INFO.outliers; its fitted level is that of its segment. The larger
+%     where its neighbours are not; with 'Weights', far in the standard
+%     errors the weights give it and its neighbours) is left out of the
+%     fit and reported in INFO.outliers; its fitted level is that of its
+%     segment. The larger
 %     sample of a two-sample pulse is none where its partner sides with it
 %     (unless the trace throws more lone outliers than such pairs, as
 %     heavy-tailed noise does). With
