@@ -53,10 +53,9 @@ function [breakpoints, levels, info] = findsteps(signal, varargin)
 %     where its neighbours are not; with 'Weights', far in the standard
 %     errors the weights give it and its neighbours) is left out of the
 %     fit and reported in INFO.outliers; its fitted level is that of its
-%     segment. The larger
-%     sample of a two-sample pulse is none where its partner sides with it
-%     (unless the trace throws more lone outliers than such pairs, as
-%     heavy-tailed noise does). With
+%     segment. The larger sample of a two-sample pulse is none where its
+%     partner sides with it (unless the trace throws more lone outliers
+%     than such pairs, as heavy-tailed noise does). With
 %     'Outliers', 'segment' it stays in the fit, and a large one becomes a
 %     segment of one sample. NaN and infinite samples are left out of the
 %     fit (as weight 0); positions stay those of SIGNAL and LEVELS is NaN
